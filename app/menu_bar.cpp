@@ -5,8 +5,8 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
-#include "platform/commandbar.h"
-#include "platform/menubar.h"
+#include "platform/controls/commandbar.h"
+#include "platform/controls/menubar.h"
 #include "platform/system.h"
 #include "platform/window.h"
 

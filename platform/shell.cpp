@@ -9,7 +9,7 @@
 #include "platform/constants.h"
 #include "platform/endpoint.h"
 #include "platform/message.h"
-#include "platform/scrollbar.h"
+#include "platform/controls/scrollbar.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
 

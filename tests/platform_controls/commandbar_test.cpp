@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/commandbar.h"
-#include "platform/menu.h"
-#include "platform/menubar.h"
+#include "platform/controls/commandbar.h"
+#include "platform/controls/menu.h"
+#include "platform/controls/menubar.h"
 #include "platform/message.h"
 #include "platform/shell.h"
 #include "platform/window.h"

@@ -5,7 +5,7 @@
 
 #include "platform/endpoint.h"
 #include "platform/font.h"
-#include "platform/menu.h"
+#include "platform/controls/menu.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
 #include "platform/png_writer.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/menu.h"
+#include "platform/controls/menu.h"
 #include "platform/message.h"
 #include "platform/shell.h"
 #include "platform/window.h"

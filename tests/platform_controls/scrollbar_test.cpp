@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/message.h"
-#include "platform/scrollbar.h"
+#include "platform/controls/scrollbar.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "tests/platform_controls/controls_fixture.h"

@@ -1,5 +1,5 @@
 // Menus and the tracking of pop-up menus.
-#include "platform/menu.h"
+#include "platform/controls/menu.h"
 
 #include <algorithm>
 #include <map>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/constants.h"
-#include "platform/controls_draw.h"
+#include "platform/controls/controls_draw.h"
 #include "platform/font.h"
 #include "platform/message.h"
 #include "platform/resource.h"

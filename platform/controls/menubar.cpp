@@ -1,13 +1,13 @@
 // The shell menu bar: reading its record and making its window.
-#include "platform/menubar.h"
+#include "platform/controls/menubar.h"
 
 #include <cstddef>
 #include <span>
 #include <vector>
 
-#include "platform/bar_internal.h"
-#include "platform/commandbar.h"
-#include "platform/menu.h"
+#include "platform/controls/bar_internal.h"
+#include "platform/controls/commandbar.h"
+#include "platform/controls/menu.h"
 #include "platform/resource.h"
 #include "platform/window.h"
 

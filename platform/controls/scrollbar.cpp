@@ -1,11 +1,11 @@
 // The vertical scroll bar of a window: its picture and its stylus handling,
 // plugged into the window system's non-client hooks.
-#include "platform/scrollbar.h"
+#include "platform/controls/scrollbar.h"
 
 #include <algorithm>
 
 #include "platform/constants.h"
-#include "platform/controls_draw.h"
+#include "platform/controls/controls_draw.h"
 #include "platform/message.h"
 #include "platform/system.h"
 #include "platform/window.h"

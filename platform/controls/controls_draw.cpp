@@ -1,4 +1,4 @@
-#include "platform/controls_draw.h"
+#include "platform/controls/controls_draw.h"
 
 #include <algorithm>
 

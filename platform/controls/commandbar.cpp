@@ -1,17 +1,17 @@
 // The bar window shared by the command bar and the shell menu bar: its
 // buttons, pictures, tooltips, painting and stylus handling.
-#include "platform/commandbar.h"
+#include "platform/controls/commandbar.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "platform/bar_internal.h"
+#include "platform/controls/bar_internal.h"
 #include "platform/constants.h"
-#include "platform/controls_draw.h"
+#include "platform/controls/controls_draw.h"
 #include "platform/font.h"
 #include "platform/gdi.h"
-#include "platform/menu.h"
-#include "platform/menubar.h"
+#include "platform/controls/menu.h"
+#include "platform/controls/menubar.h"
 #include "platform/message.h"
 #include "platform/shell.h"
 #include "platform/system.h"
