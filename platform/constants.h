@@ -8,6 +8,7 @@
 // constants next to their code, not here.
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/handles.h"
 
@@ -76,6 +77,12 @@ constexpr std::uint32_t kMsgMouseMove = 0x0200;      // lParam: client x | y << 
 constexpr std::uint32_t kMsgLButtonDown = 0x0201;    // the stylus touches; lParam as above
 constexpr std::uint32_t kMsgLButtonUp = 0x0202;
 constexpr std::uint32_t kMsgLButtonDoubleClick = 0x0203;
+// The mouse wheel: wParam high word the signed distance, kWheelDelta a notch
+// (positive away from the user, i.e. up); lParam the screen point x | y << 16.
+// Sent to the focus window; a window that does not take it passes it on to
+// its parent through the default procedure.
+constexpr std::uint32_t kMsgMouseWheel = 0x020A;
+constexpr int kWheelDelta = 120;
 constexpr std::uint32_t kMsgCaptureChanged = 0x0215;
 // The program's own close request, sent to its main window from outside.
 constexpr std::uint32_t kMsgCloseRequest = 0x03FF;
@@ -85,6 +92,26 @@ constexpr std::uint32_t kMsgUser = 0x0400;
 constexpr std::uint32_t kMsgMenuBarGetSubMenu = 0x0591;
 // The shell menu bar's whole menu (HMenu) as the result.
 constexpr std::uint32_t kMsgMenuBarGetMenu = 0x0592;
+
+// kMsgGetDialogCode results: what a control wants of the keys the dialog
+// manager would otherwise take for navigation, and what kind of control it is.
+constexpr std::uint32_t kDlgCodeWantArrows = 0x0001;
+constexpr std::uint32_t kDlgCodeWantTab = 0x0002;
+constexpr std::uint32_t kDlgCodeWantAllKeys = 0x0004;
+constexpr std::uint32_t kDlgCodeHasSetSel = 0x0008;
+constexpr std::uint32_t kDlgCodeDefPushButton = 0x0010;
+constexpr std::uint32_t kDlgCodeUndefPushButton = 0x0020;
+constexpr std::uint32_t kDlgCodeRadioButton = 0x0040;
+constexpr std::uint32_t kDlgCodeWantChars = 0x0080;
+constexpr std::uint32_t kDlgCodeStatic = 0x0100;
+constexpr std::uint32_t kDlgCodeButton = 0x2000;
+
+// Class names of the platform's standard controls (compared without regard to
+// ASCII case), as dialog templates name them.
+constexpr std::u16string_view kClassStatic = u"STATIC";
+constexpr std::u16string_view kClassButton = u"BUTTON";
+constexpr std::u16string_view kClassEdit = u"EDIT";
+constexpr std::u16string_view kClassListBox = u"LISTBOX";
 
 // kMsgActivate, low word of wParam.
 constexpr std::uint32_t kActivateInactive = 0;
