@@ -142,6 +142,10 @@ Options ParseOptions(int argc, char** argv) {
       if (options.scale < 0) Fail("--scale wants a whole number from 1 to 16, not \"" + text + "\"");
     } else if (arg.rfind("--", 0) == 0) {
       Fail("unknown option " + arg);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      // No single-dash options: "-h" or a mistyped "-headless" must not start
+      // the reader with it as its command line.
+      Fail("unknown option " + arg);
     } else {
       if (!options.commandLine.empty()) options.commandLine += ' ';
       options.commandLine += arg;
@@ -182,6 +186,7 @@ int RunProgram(const Options& options, pf::Script script) {
     } else {
       pf::SdlPresenterOptions sdl;
       sdl.scale = options.scale;
+      sdl.screenGiven = options.screenWidth > 0;
       windowed = desktop.Start(sdl, &why);
     }
     if (!windowed) {

@@ -13,10 +13,12 @@
 #include <cerrno>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <memory>
 
 #include "platform/endpoint.h"
 #include "platform/gdi.h"
+#include "platform/resource.h"
 #include "platform/system.h"
 #include "platform/utf.h"
 #include "platform/window.h"
@@ -27,7 +29,7 @@ namespace {
 
 using namespace core;
 
-enum class Raw { None, StylusDown, StylusMove, StylusUp, KeyDown, KeyUp, Char, Close };
+enum class Raw { None, StylusDown, StylusMove, StylusUp, KeyDown, KeyUp, Char, Close, Wheel, PointerLeft, ModifiersReleased };
 
 struct Item {
   Msg msg;
@@ -43,6 +45,14 @@ struct Queue {
   int quitCode = 0;
   int lastQuitCode = 0;
   bool shiftDown = false;
+  bool controlDown = false;
+  bool altDown = false;
+  // Alt went down and nothing else happened since (no key, no touch); kept
+  // from Alt's release for the default procedure.
+  bool altAlone = false;
+  bool altReleasedAlone = false;
+  // The window the pointer last moved over without the stylus down.
+  HWin hover = nullptr;
   // Shared so that a handler replaced while it runs stays alive until it
   // returns, and keeps its state between calls.
   std::shared_ptr<IdleHandler> idle;
@@ -131,6 +141,7 @@ bool Cook(Item& item) {
     case Raw::None:
       return true;
     case Raw::StylusDown: {
+      q.altAlone = false;
       HWin target = s.capture != nullptr ? s.capture : HitTest(item.point);
       if (target == nullptr || !EnabledChain(target)) return false;
       const HWin top = TopLevelOf(target);
@@ -149,7 +160,14 @@ bool Cook(Item& item) {
       bool nonClient = s.captureNonClient;
       if (target == nullptr) {
         target = HitTest(item.point);
-        if (target == nullptr || !EnabledChain(target)) return false;
+        if (item.raw == Raw::StylusMove && target != q.hover) {
+          // The pointer went from one window to another: the one it left
+          // hears so (a bar hides its tooltip).
+          const HWin left = q.hover;
+          q.hover = target;
+          if (left != nullptr && FindLocal(left) != nullptr) SendMessage(left, kMsgMouseLeave, 0, 0);
+        }
+        if (target == nullptr || FindLocal(target) == nullptr || !EnabledChain(target)) return false;
         nonClient = !InClient(target, item.point);
       }
       if (FindLocal(target) == nullptr) return false;
@@ -161,8 +179,22 @@ bool Cook(Item& item) {
     case Raw::KeyUp:
     case Raw::Char: {
       const HWin target = s.focus != nullptr ? s.focus : s.active;
-      if (item.raw == Raw::KeyDown && item.msg.wParam == kVkShift) q.shiftDown = true;
-      if (item.raw == Raw::KeyUp && item.msg.wParam == kVkShift) q.shiftDown = false;
+      const auto key = static_cast<std::uint32_t>(item.msg.wParam);
+      bool system = false;  // F10, Alt, and any key while Alt is down
+      if (item.raw != Raw::Char) {
+        const bool down = item.raw == Raw::KeyDown;
+        if (key == kVkShift) q.shiftDown = down;
+        if (key == kVkControl) q.controlDown = down;
+        system = key == kVkF10 || key == kVkMenu || q.altDown;
+        if (key == kVkMenu) {
+          if (down && !q.altDown) q.altAlone = true;
+          if (!down) q.altReleasedAlone = q.altAlone;
+          q.altDown = down;
+          if (!down) q.altAlone = false;
+        } else if (down) {
+          q.altAlone = false;
+        }
+      }
       if (target == nullptr || !EnabledChain(target)) return false;
       if (item.raw == Raw::KeyDown && item.msg.wParam == kVkF1) {
         // The help key asks the foreground window for help instead.
@@ -170,7 +202,9 @@ bool Cook(Item& item) {
         break;
       }
       item.msg.window = target;
-      item.msg.message = item.raw == Raw::KeyDown ? kMsgKeyDown : item.raw == Raw::KeyUp ? kMsgKeyUp : kMsgChar;
+      item.msg.message = item.raw == Raw::KeyDown ? (system ? kMsgSysKeyDown : kMsgKeyDown)
+                         : item.raw == Raw::KeyUp ? (system ? kMsgSysKeyUp : kMsgKeyUp)
+                                                  : kMsgChar;
       item.msg.lParam = item.raw == Raw::KeyUp ? static_cast<LParam>(0xC0000001u) : 1;
       break;
     }
@@ -179,6 +213,27 @@ bool Cook(Item& item) {
       item.msg = Msg{s.active, kMsgClose, 0, 0};
       break;
     }
+    case Raw::Wheel: {
+      const HWin target = s.focus != nullptr ? s.focus : s.active;
+      if (target == nullptr || !EnabledChain(target)) return false;
+      const auto distance = static_cast<std::uint32_t>(static_cast<std::uint16_t>(item.msg.wParam));
+      item.msg = Msg{target, kMsgMouseWheel, static_cast<WParam>(distance << 16),
+                     PackPoint(item.point.x, item.point.y)};
+      break;
+    }
+    case Raw::PointerLeft: {
+      const HWin left = q.hover;
+      q.hover = nullptr;
+      if (left == nullptr || FindLocal(left) == nullptr) return false;
+      item.msg = Msg{left, kMsgMouseLeave, 0, 0};
+      break;
+    }
+    case Raw::ModifiersReleased:
+      q.shiftDown = false;
+      q.controlDown = false;
+      q.altDown = false;
+      q.altAlone = false;
+      return false;
   }
   item.raw = Raw::None;
   return true;
@@ -313,6 +368,11 @@ void ResetQueue() {
   q.quitCode = 0;
   q.lastQuitCode = 0;
   q.shiftDown = false;
+  q.controlDown = false;
+  q.altDown = false;
+  q.altAlone = false;
+  q.altReleasedAlone = false;
+  q.hover = nullptr;
   q.idle = nullptr;
 }
 
@@ -357,6 +417,7 @@ bool PeekMessage(Msg* msg, bool remove) {
 
 bool TranslateMessage(const Msg& msg) {
   if (msg.message != kMsgKeyDown) return false;
+  if (Q().controlDown) return false;  // Ctrl with a key is a command, not typing
   const char16_t c = TypedCharacter(static_cast<std::uint32_t>(msg.wParam), Q().shiftDown);
   if (c == 0) return false;
   return PostMessage(msg.window, kMsgChar, c, 1);
@@ -448,6 +509,34 @@ LResult DefaultWindowProc(HWin window, std::uint32_t message, WParam wParam, LPa
       }
       return 0;
     }
+    case kMsgMouseWheel:
+      // Not taken: the parent may scroll.
+      if (r->parent != nullptr) return SendMessage(r->parent, message, wParam, lParam);
+      return 0;
+    case kMsgSysKeyDown:
+    case kMsgSysKeyUp: {
+      const bool menuKey = message == kMsgSysKeyDown ? wParam == kVkF10
+                                                     : wParam == kVkMenu && Q().altReleasedAlone;
+      if (menuKey) {
+        Q().altReleasedAlone = false;
+        if (const HWin top = TopLevelOf(window)) SendMessage(top, kMsgSysCommand, kSysCommandKeyMenu, 0);
+      }
+      return 0;
+    }
+    case kMsgSysCommand: {
+      if (wParam != kSysCommandKeyMenu || lParam == kSysCommandToBar || r->parent != nullptr) return 0;
+      // The window's bar: a child, or a top-level window it owns.
+      std::vector<HWin> candidates = r->children;
+      for (HWin top : St().topLevels) {
+        const WindowRecord* t = FindLocal(top);
+        if (t != nullptr && t->owner == window) candidates.push_back(top);
+      }
+      for (HWin c : candidates) {
+        if (FindLocal(c) == nullptr) continue;
+        if (SendMessage(c, kMsgSysCommand, kSysCommandKeyMenu, kSysCommandToBar) != 0) return 0;
+      }
+      return 0;
+    }
     default:
       return 0;
   }
@@ -469,17 +558,48 @@ bool RunModalLoop(const std::function<bool()>& done, const std::function<bool(Ms
   return true;
 }
 
-HAccel LoadAccelerators(HInstance instance, unsigned resourceId) {
-  (void)instance;
-  (void)resourceId;
-  return nullptr;  // the program's resources hold no accelerator table
+struct AcceleratorTable {
+  const AcceleratorResource* resource = nullptr;
+};
+
+HAccel LoadAccelerators(HInstance /*instance*/, unsigned resourceId) {
+  const AcceleratorResource* found = FindAcceleratorResource(resourceId);
+  if (found == nullptr) return nullptr;
+  // One handle per table for the life of the process: the tables are static.
+  static std::map<const AcceleratorResource*, std::unique_ptr<AcceleratorTable>> handles;
+  auto& handle = handles[found];
+  if (!handle) handle = std::make_unique<AcceleratorTable>(AcceleratorTable{found});
+  return handle.get();
 }
 
 int TranslateAccelerator(HWin window, HAccel table, const Msg& msg) {
-  (void)window;
-  (void)msg;
-  if (table == nullptr) return 0;
+  if (table == nullptr || table->resource == nullptr) return 0;
+  if (msg.message != kMsgKeyDown && msg.message != kMsgSysKeyDown) return 0;
+  if (FindLocal(window) == nullptr) return 0;
+  const Queue& q = Q();
+  std::uint8_t held = 0;
+  if (q.shiftDown) held |= kAccelShift;
+  if (q.controlDown) held |= kAccelControl;
+  if (q.altDown) held |= kAccelAlt;
+  for (const AcceleratorEntry& entry : table->resource->entries) {
+    const std::uint8_t wants = entry.flags & (kAccelShift | kAccelControl | kAccelAlt);
+    if (entry.key != msg.wParam || wants != held) continue;
+    // A disabled window (a modal dialog is up) takes no commands from keys.
+    if (!EnabledChain(window)) return 0;
+    SendMessage(window, kMsgCommand, static_cast<WParam>(entry.command) | (WParam{1} << 16), 0);
+    return 1;
+  }
   return 0;
+}
+
+bool ModifierDown(std::uint32_t virtualKey) {
+  const Queue& q = Q();
+  switch (virtualKey) {
+    case kVkShift: return q.shiftDown;
+    case kVkControl: return q.controlDown;
+    case kVkMenu: return q.altDown;
+    default: return false;
+  }
 }
 
 void SetIdleHandler(IdleHandler handler) {
@@ -494,6 +614,11 @@ void InjectStylusUp(int x, int y) { PushRaw(Raw::StylusUp, Point{x, y}, 0); }
 void InjectKeyDown(std::uint32_t virtualKey) { PushRaw(Raw::KeyDown, Point{}, virtualKey); }
 void InjectKeyUp(std::uint32_t virtualKey) { PushRaw(Raw::KeyUp, Point{}, virtualKey); }
 void InjectChar(char16_t character) { PushRaw(Raw::Char, Point{}, character); }
+void InjectWheel(int distance, int x, int y) {
+  PushRaw(Raw::Wheel, Point{x, y}, static_cast<WParam>(static_cast<std::uint16_t>(std::clamp(distance, -32768, 32767))));
+}
+void InjectPointerLeft() { PushRaw(Raw::PointerLeft, Point{}, 0); }
+void InjectModifiersReleased() { PushRaw(Raw::ModifiersReleased, Point{}, 0); }
 
 bool InjectClose() {
   if (St().active == nullptr) return false;

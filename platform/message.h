@@ -78,12 +78,22 @@ LResult DefaultWindowProc(HWin window, std::uint32_t message, WParam wParam, LPa
 bool RunModalLoop(const std::function<bool()>& done,
                   const std::function<bool(Msg&)>& preTranslate = {});
 
-// Keyboard accelerators. No resource defines a table, so loading yields
-// null, and translating with a null table consumes nothing (returns 0).
+// Keyboard accelerators. LoadAccelerators finds the table resource by number
+// (null when there is none; the handle lives as long as the process).
+// TranslateAccelerator takes a key-down (or system key-down) message whose key
+// and held modifiers (Shift, Ctrl, Alt, exactly) match an entry: it sends
+// kMsgCommand (the entry's command, notification 1) to `window` and returns
+// 1. Any other message, a null table, or a disabled `window` (a modal dialog
+// is up): 0, nothing done.
 struct AcceleratorTable;
 using HAccel = AcceleratorTable*;
 HAccel LoadAccelerators(HInstance instance, unsigned resourceId);
 int TranslateAccelerator(HWin window, HAccel table, const Msg& msg);
+
+// Whether kVkShift, kVkControl or kVkMenu (Alt) is down, as the input handed
+// out so far says (false for any other key). With Ctrl down,
+// TranslateMessage makes no characters.
+bool ModifierDown(std::uint32_t virtualKey);
 
 // ---------------------------------------------------------------------------
 // The presenter hook
@@ -124,12 +134,23 @@ void InjectStylusDown(int x, int y);
 void InjectStylusMove(int x, int y);
 void InjectStylusUp(int x, int y);
 // Key down / up of a virtual key, to the focus window (the active window when
-// nothing has the focus). Shift state is tracked for TranslateMessage. The
+// nothing has the focus). Shift, Ctrl and Alt are tracked (ModifierDown). F10,
+// Alt and any key while Alt is down come as kMsgSysKeyDown / kMsgSysKeyUp. The
 // help key (F1) going down sends kMsgHelp to the active window instead.
 void InjectKeyDown(std::uint32_t virtualKey);
 void InjectKeyUp(std::uint32_t virtualKey);
 // A typed character (any UTF-16 unit, e.g. a Hebrew letter) as kMsgChar.
 void InjectChar(char16_t character);
+// The mouse wheel turned by `distance` (kWheelDelta a notch, positive away
+// from the user) with the pointer at screen point (x, y): kMsgMouseWheel to
+// the focus window (the active window when nothing has the focus).
+void InjectWheel(int distance, int x, int y);
+// The pointer left the screen: the window it last moved over gets
+// kMsgMouseLeave. (Moving from one window to another sends it by itself.)
+void InjectPointerLeft();
+// Every modifier key counts as up again, without key messages (the desktop
+// took the keyboard away while keys were held).
+void InjectModifiersReleased();
 // The platform's close for the program: posts kMsgClose to the foreground
 // (active) top-level window; false when there is none.
 bool InjectClose();

@@ -37,4 +37,8 @@ const MenuResource* FindMenuResource(unsigned id) {
   return installed ? FindIn(installed->menus, id) : nullptr;
 }
 
+const AcceleratorResource* FindAcceleratorResource(unsigned id) {
+  return installed ? FindIn(installed->accelerators, id) : nullptr;
+}
+
 }  // namespace pf

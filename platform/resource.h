@@ -49,6 +49,20 @@ struct MenuResource {
   std::span<const MenuTemplateItem> items;  // the top level (a bar's pop-ups)
 };
 
+// Accelerator tables: a key with its modifiers (kAccel* flags, constants.h)
+// and the command it gives. The modifiers must match exactly: Ctrl+F is not
+// Ctrl+Shift+F.
+struct AcceleratorEntry {
+  std::uint8_t flags = 0;     // kAccelVirtualKey, plus kAccelShift / kAccelControl / kAccelAlt
+  std::uint16_t key = 0;      // virtual key
+  std::uint16_t command = 0;  // the command id sent with kMsgCommand
+};
+
+struct AcceleratorResource {
+  std::uint16_t id = 0;
+  std::span<const AcceleratorEntry> entries;
+};
+
 // One table per kind of resource. Kinds that later areas need (menus, dialog
 // templates) are added here as members of their own.
 struct ResourceTables {
@@ -57,6 +71,7 @@ struct ResourceTables {
   std::span<const BinaryResource> icons;    // icon files
   std::span<const StringResource> strings;  // string table
   std::span<const MenuResource> menus;      // menu templates (LoadMenu in menu.h)
+  std::span<const AcceleratorResource> accelerators;  // LoadAccelerators (message.h)
 };
 
 // Installs the tables every later lookup reads. The pointer is kept, not
@@ -74,5 +89,7 @@ const BinaryResource* FindIconResource(unsigned id);
 const StringResource* FindStringResource(unsigned id);
 // The menu template with this number, or null.
 const MenuResource* FindMenuResource(unsigned id);
+// The accelerator table with this number, or null.
+const AcceleratorResource* FindAcceleratorResource(unsigned id);
 
 }  // namespace pf

@@ -106,6 +106,71 @@ bool SetScreenSize(int width, int height) {
   return true;
 }
 
+bool ResizeScreen(int width, int height) {
+  Screen& s = Sc();
+  if (!s.running) return false;
+  width = std::clamp(width, 64, 2048);
+  height = std::clamp(height, 64, 2048);
+  if (width == s.width && height == s.height) return true;
+  const int oldWidth = s.width;
+  const int oldHeight = s.height;
+  s.width = width;
+  s.height = height;
+  // Black, not the desktop: the next composition differs everywhere.
+  s.framebuffer.Resize(width, height, 0);
+  s.scratch.Resize(width, height, kDesktopPixel);
+  s.desktop.Resize(width, height, kDesktopPixel);
+  s.bottomBar = std::clamp(s.bottomBar, 0, height / 2);
+
+  const std::vector<HWin> tops = St().topLevels;
+  for (HWin top : tops) {
+    const WindowRecord* r = FindLocal(top);
+    if (r == nullptr || r->destroying) continue;
+    Rect to = r->rect;
+    if (top == s.taskBar) {
+      to = Rect{0, 0, width, kTaskBarHeight};
+    } else {
+      const Rect from = r->rect;
+      if (from.right == oldWidth) to.right = width;
+      if (from.left == 0 && from.right == oldWidth) to.left = 0;
+      if (from.bottom == oldHeight) {
+        const bool spans = from.top <= kTaskBarHeight;
+        to.bottom = height;
+        if (!spans) to.top = height - from.Height();
+      }
+      // Still on the screen: shift back in, and shrink only what cannot fit.
+      if (to.right > width) {
+        const int w = std::min(to.Width(), width);
+        to.left = std::max(0, width - w);
+        to.right = to.left + w;
+      }
+      if (to.bottom > height) {
+        const int h = std::min(to.Height(), height);
+        to.top = std::max(0, height - h);
+        to.bottom = to.top + h;
+      }
+    }
+    if (to.left == r->rect.left && to.top == r->rect.top && to.right == r->rect.right &&
+        to.bottom == r->rect.bottom) {
+      continue;
+    }
+    const int oldClientWidth = ClientAreaOf(*r).Width();
+    MoveWindow(top, to.left, to.top, to.Width(), to.Height(), true);
+    // A child spanning the client area's width (a command bar) keeps spanning it.
+    const WindowRecord* after = FindLocal(top);
+    if (after == nullptr) continue;
+    const int clientWidth = ClientAreaOf(*after).Width();
+    const std::vector<HWin> children = after->children;
+    for (HWin child : children) {
+      const WindowRecord* c = FindLocal(child);
+      if (c == nullptr || c->rect.left != 0 || c->rect.right != oldClientWidth) continue;
+      MoveWindow(child, 0, c->rect.top, clientWidth, c->rect.Height(), true);
+    }
+  }
+  NoteScreenChange();
+  return true;
+}
+
 int ScreenWidth() { return Sc().width; }
 int ScreenHeight() { return Sc().height; }
 

@@ -20,6 +20,16 @@ namespace pf {
 bool SetScreenSize(int width, int height);
 int ScreenWidth();
 int ScreenHeight();
+// Changes the size of the running screen (clamped to 64 .. 2048), as a
+// device whose screen turns or grows: the framebuffer and the desktop take the
+// new size, the task bar spans the new width, and each top-level window that
+// reached an edge of the old screen follows that edge (one that spanned the
+// screen from the top or from the task bar down stretches, one standing on
+// the bottom edge moves with it); a window left outside the new screen is
+// moved back onto it. Windows whose size changed get their size messages.
+// Everything is composed again. False (nothing done) while the platform is
+// not running; true otherwise, also when the size stays.
+bool ResizeScreen(int width, int height);
 
 // Starts the window system: the screen, the task bar. Safe to call when
 // running (returns true, changes nothing).
