@@ -3,14 +3,13 @@
 #include <cstdlib>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "app/app_state.h"
+#include "app/lesson_text.h"
 #include "app/menu_bar.h"
 #include "app/startup.h"
 #include "calendar/show_lesson.h"
 #include "content/article_document.h"
-#include "content/book_code.h"
 #include "content/lesson_resource.h"
 #include "index/bookmarks.h"
 #include "platform/controls/commandbar.h"
@@ -94,12 +93,17 @@ std::uint16_t TopOffset(const ArticleView* view) {
   return offset;
 }
 
-// The row of the line holding document offset `offset`.
+// The row of the line holding document offset `offset`: the line starting
+// nearest before it. (Lines of a right-to-left paragraph come in display
+// order, so the table is not sorted by offset.)
 int RowOfOffset(const ArticleView* view, std::uint16_t offset) {
   int found = 0;
+  int start = -1;
   ForEachViewLine(view, [&](const ArticleLine& line, int row, int) {
-    if (line.textOffset > offset) return false;
-    found = row;
+    if (line.textOffset <= offset && static_cast<int>(line.textOffset) > start) {
+      start = line.textOffset;
+      found = row;
+    }
     return true;
   });
   return found;
@@ -272,21 +276,8 @@ void ResizeView(pf::HWin window, pf::LParam size) {
 }
 
 std::u16string ArticleViewText(const ArticleView* view) {
-  std::u16string text;
-  if (view == nullptr || view->document == nullptr || view->documentSize == 0) return text;
-  const std::span<const std::uint8_t> document(view->document, view->documentSize);
-  std::vector<char16_t> units;
-  ForEachParagraph(document, [&](const ParagraphRecord& p) {
-    if (IsSeparatorStyle(p.style) || p.textLength == 0) return true;
-    const int n = static_cast<int>(std::min<std::size_t>(p.textLength, 65535));
-    units.assign(2 * static_cast<std::size_t>(n) + 1, 0);
-    int written = 0;
-    ConvertBookCodeRun(view->document + p.textOffset, n, kBase1488, false, units.data(), &written);
-    if (!text.empty()) text += u'\n';
-    text.append(units.data(), static_cast<std::size_t>(written));
-    return true;
-  });
-  return text;
+  if (view == nullptr || view->document == nullptr || view->documentSize == 0) return {};
+  return DocumentReadingText(std::span<const std::uint8_t>(view->document, view->documentSize));
 }
 
 void PaintMainWindow(pf::HDc dc, pf::HWin window, unsigned flags) {

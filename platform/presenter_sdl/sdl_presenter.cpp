@@ -470,8 +470,13 @@ void SdlPresenter::Stop() {
 void SdlPresenter::BringForward() {
   State& s = *state_;
   if (s.window == nullptr || !s.shown) return;
-  if ((SDL_GetWindowFlags(s.window) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(s.window);
+  const Uint32 flags = SDL_GetWindowFlags(s.window);
+  if ((flags & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(s.window);
+  if ((flags & SDL_WINDOW_HIDDEN) != 0) SDL_ShowWindow(s.window);
   SDL_RaiseWindow(s.window);
+  // In front now, as far as we can tell; the desktop says otherwise through
+  // a focus change if it refused.
+  SetDesktopForeground(true);
 }
 
 void SdlPresenter::FollowWindowSize() {
@@ -620,6 +625,7 @@ void SdlPresenter::OnIdle(const IdleRequest& request) {
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
           SetDesktopForeground(false);
           break;
         case SDL_WINDOWEVENT_EXPOSED:

@@ -56,8 +56,8 @@ bool XConnection::GrabRoot(XGrab* out) {
 
 namespace {
 
-// The viewable top-level windows titled `title`.
-std::vector<Window> WindowsTitled(Display* display, const std::string& title) {
+// The viewable (or, with `all`, every) top-level windows titled `title`.
+std::vector<Window> WindowsTitled(Display* display, const std::string& title, bool all = false) {
   std::vector<Window> found;
   Window rootOut = 0;
   Window parent = 0;
@@ -69,7 +69,8 @@ std::vector<Window> WindowsTitled(Display* display, const std::string& title) {
   }
   for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable) {
+    if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+        (!all && attributes.map_state != IsViewable)) {
       continue;
     }
     char* name = nullptr;
@@ -110,6 +111,37 @@ bool XConnection::CloseWindowTitled(const std::string& title) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, windows.front(), False, NoEventMask, &event);
   XFlush(display);
+  return true;
+}
+
+bool XConnection::ResizeWindowTitled(const std::string& title, int width, int height) {
+  if (display_ == nullptr) return false;
+  Display* display = static_cast<Display*>(display_);
+  const std::vector<Window> windows = WindowsTitled(display, title);
+  if (windows.empty()) return false;
+  XResizeWindow(display, windows.front(), static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display, False);
+  return true;
+}
+
+bool XConnection::HideWindowTitled(const std::string& title) {
+  if (display_ == nullptr) return false;
+  Display* display = static_cast<Display*>(display_);
+  const std::vector<Window> windows = WindowsTitled(display, title);
+  if (windows.empty()) return false;
+  XUnmapWindow(display, windows.front());
+  XSync(display, False);
+  return true;
+}
+
+bool XConnection::SizeOfWindowTitled(const std::string& title, int* width, int* height) {
+  if (display_ == nullptr) return false;
+  Display* display = static_cast<Display*>(display_);
+  const std::vector<Window> windows = WindowsTitled(display, title, true);
+  XWindowAttributes attributes{};
+  if (windows.empty() || XGetWindowAttributes(display, windows.front(), &attributes) == 0) return false;
+  *width = attributes.width;
+  *height = attributes.height;
   return true;
 }
 

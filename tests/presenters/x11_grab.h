@@ -37,6 +37,15 @@ class XConnection {
   // Asks the window titled `title` to close, as a window manager's close
   // button does (WM_DELETE_WINDOW). False when there is no such window.
   bool CloseWindowTitled(const std::string& title);
+  // Resizes the window titled `title` (its inside) as a window manager
+  // would. False when there is no such window.
+  bool ResizeWindowTitled(const std::string& title, int width, int height);
+  // Takes the window titled `title` off the screen (unmaps it), as
+  // minimising does. False when there is no such window.
+  bool HideWindowTitled(const std::string& title);
+  // The size of the top-level window titled `title` whether it is shown or
+  // not; false when there is none.
+  bool SizeOfWindowTitled(const std::string& title, int* width, int* height);
 
  private:
   void* display_ = nullptr;  // Display*
