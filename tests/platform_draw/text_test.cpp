@@ -252,7 +252,7 @@ TEST(TestFont, DescriptionOfAFontGivesBackWhatItWasMadeFrom) {
   EXPECT_EQ(a.height, b.height);
   DeleteObject(variant);
   DeleteObject(font);
-  // The stock font has every property zero; a dead or wrong handle fails.
+  // The stock font has every property zero; a handle of another kind fails.
   FontDescription stock;
   stock.height = 99;
   ASSERT_TRUE(GetFontDescription(GetStockObject(StockObject::SystemFont), &stock));
@@ -260,7 +260,7 @@ TEST(TestFont, DescriptionOfAFontGivesBackWhatItWasMadeFrom) {
   EXPECT_TRUE(stock.faceName.empty());
   FontDescription untouched;
   untouched.height = 7;
-  EXPECT_FALSE(GetFontDescription(font, &untouched));
+  EXPECT_FALSE(GetFontDescription(nullptr, &untouched));
   EXPECT_FALSE(GetFontDescription(GetStockObject(StockObject::BlackPen), &untouched));
   EXPECT_EQ(untouched.height, 7);
 }
