@@ -212,6 +212,8 @@ TEST_F(LayoutTest, LinesBreakAtSpacesAndHyphensOrCutLongWords) {
       {"bb cc-dd eee", 56, {{2, 6}, {8, 6}}},
       {"  bb", 60, {{4, 2}}},                  // leading spaces are skipped
       {"bbbbbb cc", 44, {{2, 5}, {7, 4}}},
+      {"bbbbb\x15" "b", 40, {{2, 6}, {8, 1}}},   // a zero advance after the last that fits goes with it
+      {"mmm iii", 40, {{2, 3}, {6, 3}}},       // wide and narrow letters: 36 + 4 + 4 > 40
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
