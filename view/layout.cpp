@@ -189,14 +189,24 @@ bool Layout::TextParagraph(const ParagraphRecord& record, int level) {
     int available = width - indent_;
     int t = c;
     int lead = 0;
+    int lineHang = 0;  // the hanging area on this line
     if (hang != 0) {
+      // The lead word is the word read first. It hangs in its area when it
+      // fits there whole; a wider one is never cut: it begins the first line
+      // at the paragraph's indent, as any first word would, and only the
+      // following lines start past the hanging area.
       int e = c;
       while (text[e] != 0 && text[e] != kSpace) ++e;
-      while (text[e] == kSpace) ++e;
-      lead = e - c;
-      t = e;
-      k -= lead;
-      available -= hang;
+      int wordLength = e - c;
+      const int wordWidth = Measure(text + c, view_detail::kUnlimitedWidth, &wordLength);
+      if (wordLength == e - c && wordWidth <= hang) {
+        while (text[e] == kSpace) ++e;
+        lead = e - c;
+        t = e;
+        k -= lead;
+        available -= hang;
+        lineHang = hang;
+      }
     }
     int w = Measure(text + t, available, &k);
 
@@ -225,17 +235,21 @@ bool Layout::TextParagraph(const ParagraphRecord& record, int level) {
     line.textOffset = static_cast<std::uint16_t>(rightToLeft_ ? record.textOffset + n - t - k
                                                               : record.textOffset + c);
     line.textLength = static_cast<std::uint16_t>(k);
-    line.hangWidth = static_cast<std::uint16_t>(hang);
+    line.hangWidth = static_cast<std::uint16_t>(lineHang);
     line.width = static_cast<std::uint16_t>(w);
     line.height = static_cast<std::uint16_t>(rowHeight_);
-    const int s = indent_ + hang;
+    const int s = indent_ + lineHang;
     int x = view_->left + s;
     switch (record.style & kStyleAlignMask) {
       case kStyleAlignRight: x = view_->left + width - s - w; break;
       case kStyleAlignCentre: x = view_->left + indent_ + (width - s - w) / 2; break;
       default: break;
     }
-    line.x = static_cast<std::uint16_t>(x);
+    // A line wider than its room (one character wider than the view, or an
+    // indent and hanging area that leave none) starts at the view's left
+    // edge, never left of it: x is an unsigned 16-bit position.
+    x = std::max(x, view_->left);
+    line.x = static_cast<std::uint16_t>(std::clamp(x, 0, 0xFFFF));
     // The paragraph's last line: nothing but spaces follows it.
     int rest = c + advance;
     while (text[rest] == kSpace) ++rest;
@@ -245,7 +259,7 @@ bool Layout::TextParagraph(const ParagraphRecord& record, int level) {
     } else {
       line.flags = static_cast<std::uint8_t>(record.style & ~kStyleBlankRow);
     }
-    indent_ = s;
+    indent_ += hang;  // the following lines start past the hanging area
     hang = 0;
     c += advance;
     ++i_;
