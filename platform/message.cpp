@@ -10,11 +10,13 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/endpoint.h"
 #include "platform/gdi.h"
@@ -39,6 +41,14 @@ struct Item {
 
 constexpr std::size_t kQueueLimit = 100000;
 
+struct Timer {
+  HWin window = nullptr;
+  WParam id = 0;
+  unsigned interval = 1;
+  TimerProc proc = nullptr;
+  std::chrono::steady_clock::time_point due;
+};
+
 struct Queue {
   std::deque<Item> items;
   bool quitPending = false;
@@ -53,6 +63,7 @@ struct Queue {
   bool altReleasedAlone = false;
   // The window the pointer last moved over without the stylus down.
   HWin hover = nullptr;
+  std::vector<Timer> timers;
   // Shared so that a handler replaced while it runs stays alive until it
   // returns, and keeps its state between calls.
   std::shared_ptr<IdleHandler> idle;
@@ -282,7 +293,27 @@ bool Next(Msg* msg, bool remove) {
     *msg = Msg{w, kMsgPaint, 0, 0};
     return true;
   }
+  // A due timer; those of windows gone are dropped on the way.
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(q.timers, [](const Timer& t) { return FindLocal(t.window) == nullptr; });
+  for (Timer& t : q.timers) {
+    if (t.due > now) continue;
+    *msg = Msg{t.window, kMsgTimer, t.id, reinterpret_cast<LParam>(t.proc)};
+    if (remove) t.due = now + std::chrono::milliseconds(t.interval);
+    return true;
+  }
   return false;
+}
+
+// Milliseconds until the next timer is due (0: one is), or `limit`.
+int UntilNextTimer(int limit) {
+  const auto now = std::chrono::steady_clock::now();
+  long long best = limit;
+  for (const Timer& t : Q().timers) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now).count() + 1;
+    best = std::min(best, std::max(0LL, static_cast<long long>(left)));
+  }
+  return static_cast<int>(best);
 }
 
 // The task bar shows the time to the minute: when the minute has turned since
@@ -313,14 +344,14 @@ bool Idle() {
   if (q.idle) {
     if (ClockTurned()) return true;  // paint the task bar first
     const std::shared_ptr<IdleHandler> handler = q.idle;
-    (*handler)(IdleRequest{EndpointFd(), UntilNextMinute()});
+    (*handler)(IdleRequest{EndpointFd(), UntilNextTimer(UntilNextMinute())});
     ServeEndpoint();
     return true;
   }
   const int fd = EndpointFd();
-  if (fd < 0) return false;
+  if (fd < 0 && q.timers.empty()) return false;
   pollfd p{fd, POLLIN, 0};
-  const int n = poll(&p, 1, -1);
+  const int n = poll(&p, 1, q.timers.empty() ? -1 : UntilNextTimer(60000));
   if (n < 0 && errno != EINTR) return false;
   ServeEndpoint();
   return true;
@@ -373,6 +404,7 @@ void ResetQueue() {
   q.altAlone = false;
   q.altReleasedAlone = false;
   q.hover = nullptr;
+  q.timers.clear();
   q.idle = nullptr;
 }
 
@@ -426,6 +458,17 @@ bool TranslateMessage(const Msg& msg) {
 LResult DispatchMessage(const Msg& msg) {
   const WindowRecord* r = FindLocal(msg.window);
   if (r == nullptr) return 0;
+  if (msg.message == kMsgTimer && msg.lParam != 0) {
+    // Only a timer of ours carries its procedure: check it is one.
+    for (const Timer& t : Q().timers) {
+      if (t.window == msg.window && t.id == msg.wParam && reinterpret_cast<LParam>(t.proc) == msg.lParam) {
+        const TimerProc proc = t.proc;
+        proc(msg.window, kMsgTimer, msg.wParam, 0);
+        return 0;
+      }
+    }
+    return 0;
+  }
   if (msg.message != kMsgPaint) return SendMessage(msg.window, msg.message, msg.wParam, msg.lParam);
   const std::uint64_t touches = r->updateTouches;
   const LResult result = SendMessage(msg.window, msg.message, msg.wParam, msg.lParam);
@@ -590,6 +633,29 @@ int TranslateAccelerator(HWin window, HAccel table, const Msg& msg) {
     return 1;
   }
   return 0;
+}
+
+bool SetTimer(HWin window, WParam id, unsigned ms, TimerProc proc) {
+  if (FindLocal(window) == nullptr) return false;
+  Queue& q = Q();
+  const unsigned interval = std::max(ms, 1u);
+  const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(interval);
+  for (Timer& t : q.timers) {
+    if (t.window == window && t.id == id) {
+      t.interval = interval;
+      t.proc = proc;
+      t.due = due;
+      return true;
+    }
+  }
+  q.timers.push_back(Timer{window, id, interval, proc, due});
+  return true;
+}
+
+bool KillTimer(HWin window, WParam id) {
+  const std::size_t removed =
+      std::erase_if(Q().timers, [&](const Timer& t) { return t.window == window && t.id == id; });
+  return removed > 0;
 }
 
 bool ModifierDown(std::uint32_t virtualKey) {

@@ -8,7 +8,8 @@
 // (input included) first, in the order posted; then the quit message once
 // PostQuitMessage was called; then a paint message for a visible window whose
 // update region is not empty (synthesised, topmost window first, parent before
-// children; it is not queued and comes again until the region is empty). Only
+// children; it is not queued and comes again until the region is empty); then
+// a timer that is due (SetTimer; the presenter's wait ends in time for it). Only
 // when none of these is there does the loop go idle: it composes nothing
 // itself but calls the presenter's idle hook (or, without a presenter, waits
 // on the cross-process endpoint).
@@ -94,6 +95,17 @@ int TranslateAccelerator(HWin window, HAccel table, const Msg& msg);
 // out so far says (false for any other key). With Ctrl down,
 // TranslateMessage makes no characters.
 bool ModifierDown(std::uint32_t virtualKey);
+
+// Timers. Once `ms` milliseconds (at least 1) have passed, and then every
+// `ms` again, the loop hands out kMsgTimer for `window` with wParam `id` when
+// nothing else is waiting (after posted messages and paint); with `proc`,
+// DispatchMessage calls proc(window, kMsgTimer, id, 0) instead of the
+// window's procedure. Setting a timer that exists (same window and id)
+// starts it again with the new time. A timer dies with its window. False for
+// an invalid window.
+using TimerProc = void (*)(HWin window, std::uint32_t message, WParam id, LParam time);
+bool SetTimer(HWin window, WParam id, unsigned ms, TimerProc proc = nullptr);
+bool KillTimer(HWin window, WParam id);
 
 // ---------------------------------------------------------------------------
 // The presenter hook

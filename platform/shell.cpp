@@ -148,24 +148,31 @@ bool ResizeScreen(int width, int height) {
       to = Rect{0, 0, width, kTaskBarHeight};
     } else {
       const Rect from = r->rect;
-      if (from.right == oldWidth) to.right = width;
-      if (from.left == 0 && from.right == oldWidth) to.left = 0;
-      if (from.bottom == oldHeight) {
-        const bool spans = from.top <= kTaskBarHeight;
-        to.bottom = height;
-        if (!spans) to.top = height - from.Height();
+      const int dw = width - oldWidth;
+      const int dh = height - oldHeight;
+      // From the left edge past the middle: grows with the screen, keeping
+      // its distance from the right edge; in the right half or against the
+      // right edge: moves with that edge.
+      if (from.left <= 0 && from.right > oldWidth / 2) {
+        to.right = from.right + dw;
+      } else if (from.left >= oldWidth / 2 || from.right >= oldWidth) {
+        to.left = from.left + dw;
+        to.right = from.right + dw;
+      }
+      // The same downwards, from the top or the task bar.
+      if (from.top <= kTaskBarHeight && from.bottom > oldHeight / 2) {
+        to.bottom = from.bottom + dh;
+      } else if (from.top >= oldHeight / 2 || from.bottom >= oldHeight) {
+        to.top = from.top + dh;
+        to.bottom = from.bottom + dh;
       }
       // Still on the screen: shift back in, and shrink only what cannot fit.
-      if (to.right > width) {
-        const int w = std::min(to.Width(), width);
-        to.left = std::max(0, width - w);
-        to.right = to.left + w;
-      }
-      if (to.bottom > height) {
-        const int h = std::min(to.Height(), height);
-        to.top = std::max(0, height - h);
-        to.bottom = to.top + h;
-      }
+      const int w = std::min(to.Width(), width);
+      const int h = std::min(to.Height(), height);
+      to.left = std::clamp(to.left, 0, width - w);
+      to.top = std::clamp(to.top, 0, height - h);
+      to.right = to.left + w;
+      to.bottom = to.top + h;
     }
     if (to.left == r->rect.left && to.top == r->rect.top && to.right == r->rect.right &&
         to.bottom == r->rect.bottom) {

@@ -64,6 +64,7 @@ class DesktopInputTest : public AppFixture {
   void TearDown() override {
     pf::SetClipboardHooks({});
     AppFixture::TearDown();
+    pf::SetScreenSize(240, 320);  // the next test's screen, whatever this one left
   }
 };
 
