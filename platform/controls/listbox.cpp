@@ -33,6 +33,8 @@ struct List {
   int top = 0;
   HFont font = nullptr;  // not owned; null: the system font
   int itemHeight = 0;    // 0: the font's cell height
+  int fontHeight = kDefaultFontCellHeight;  // the font's cell height, kept when the font changes
+  bool barChanged = false;  // the bar's state changed; it is drawn again with the next paint
   bool focused = false;
   bool tracking = false;  // the stylus is down on the list
   int wheelRest = 0;
@@ -75,17 +77,15 @@ std::u16string_view TextArg(LParam lParam) {
   return std::u16string_view(text, Utf16Length(text, kListMaxItemText));
 }
 
-int ItemHeight(const List& l) {
-  if (l.itemHeight > 0) return l.itemHeight;
-  const HDc dc = CreateCompatibleDc(nullptr);
-  if (dc == nullptr) return kDefaultFontCellHeight;
-  if (l.font == nullptr || SelectObject(dc, l.font) == nullptr) {
-    SelectObject(dc, GetStockObject(StockObject::SystemFont));
-  }
+int ItemHeight(const List& l) { return l.itemHeight > 0 ? l.itemHeight : l.fontHeight; }
+
+void MeasureFont(List& l) {
   TextMetrics tm;
-  const int h = GetTextMetrics(dc, &tm) ? tm.height : kDefaultFontCellHeight;
-  DeleteDc(dc);
-  return std::max(1, h);
+  const HFont font = l.font != nullptr ? l.font : GetStockObject(StockObject::SystemFont);
+  if (!GetFontMetrics(font, &tm) && !GetFontMetrics(GetStockObject(StockObject::SystemFont), &tm)) {
+    tm.height = kDefaultFontCellHeight;
+  }
+  l.fontHeight = std::max(1, tm.height);
 }
 
 // Whole items that fit in the client area, at least 1.
@@ -97,7 +97,9 @@ int Page(HWin w, const List& l) {
 
 int MaxTop(HWin w, const List& l) { return std::max(0, Count(l) - Page(w, l)); }
 
-void UpdateBar(HWin w, const List& l) {
+// Sets the bar's state; it is drawn with the next paint, so that adding many
+// items draws it once.
+void UpdateBar(HWin w, List& l) {
   if ((GetWindowStyle(w) & kStyleVScroll) == 0) return;
   ScrollInfo s;
   s.mask = kScrollInfoRange | kScrollInfoPage | kScrollInfoPosition;
@@ -105,7 +107,8 @@ void UpdateBar(HWin w, const List& l) {
   s.max = std::max(0, Count(l) - 1);
   s.page = static_cast<unsigned>(Page(w, l));
   s.position = l.top;
-  SetScrollInfo(w, kBarVertical, s, true);
+  SetScrollInfo(w, kBarVertical, s, false);
+  l.barChanged = true;
 }
 
 // Keeps the top index in range, shows the change, and moves the bar.
@@ -220,7 +223,11 @@ void DottedFrame(HDc dc, const Rect& r) {
   }
 }
 
-void Paint(HWin w, const List& l) {
+void Paint(HWin w, List& l) {
+  if (l.barChanged) {
+    l.barChanged = false;
+    RedrawNonClient(w);
+  }
   PaintInfo ps;
   const HDc dc = BeginPaint(w, &ps);
   if (dc == nullptr) return;
@@ -366,6 +373,7 @@ LResult ListBoxProc(HWin w, std::uint32_t message, WParam wParam, LParam lParam)
     auto* l = new (std::nothrow) List;
     if (l == nullptr) return -1;
     SetWindowUserData(w, reinterpret_cast<LParam>(l));
+    MeasureFont(*l);
     UpdateBar(w, *l);
     return 0;
   }
@@ -390,6 +398,7 @@ LResult ListBoxProc(HWin w, std::uint32_t message, WParam wParam, LParam lParam)
       return 0;
     case kMsgSetFont:
       l->font = reinterpret_cast<HFont>(wParam);
+      MeasureFont(*l);
       Refresh(w, *l);
       if (lParam != 0) UpdateWindow(w);
       return 0;
