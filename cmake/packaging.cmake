@@ -15,11 +15,22 @@ set(CORVELLA_METAINFO_FILE ${PROJECT_BINARY_DIR}/desktop/${CORVELLA_APP_ID}.meta
 configure_file(${PROJECT_SOURCE_DIR}/resources/desktop/${CORVELLA_APP_ID}.metainfo.xml.in
   ${CORVELLA_METAINFO_FILE} @ONLY)
 
+# The manual pages, installed compressed (gzip -n: no name or time inside, so
+# the same page gives the same bytes). Building the reader builds them.
 set(CORVELLA_MAN_PAGES)
+set(CORVELLA_MAN_PAGES_GZ)
 foreach(page corvella.1 corvella-course.1)
-  configure_file(${PROJECT_SOURCE_DIR}/doc/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
-  list(APPEND CORVELLA_MAN_PAGES ${PROJECT_BINARY_DIR}/man/${page})
+  set(man ${PROJECT_BINARY_DIR}/man/${page})
+  configure_file(${PROJECT_SOURCE_DIR}/doc/${page}.in ${man} @ONLY)
+  add_custom_command(OUTPUT ${man}.gz
+    COMMAND gzip -9nkf ${man}
+    DEPENDS ${man}
+    VERBATIM)
+  list(APPEND CORVELLA_MAN_PAGES ${man})
+  list(APPEND CORVELLA_MAN_PAGES_GZ ${man}.gz)
 endforeach()
+add_custom_target(corvella_man_pages ALL DEPENDS ${CORVELLA_MAN_PAGES_GZ})
+add_dependencies(corvella corvella_man_pages)
 
 install(TARGETS corvella corvella-course RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CORVELLA_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -28,7 +39,7 @@ foreach(size 16 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/hicolor/${size}x${size}/apps/corvella.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES ${CORVELLA_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CORVELLA_MAN_PAGES_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/doc/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -56,6 +67,4 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # run time, so no library names them; the browser opener likewise.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, culmus")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
 include(CPack)
