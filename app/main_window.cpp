@@ -118,7 +118,7 @@ pf::LResult OnKeyDown(pf::HWin window, pf::WParam key) {
   switch (key) {
     case pf::kVkSpace:
       // Space pages on, Shift+Space back, as in a desktop reader.
-      ScrollBy(window, pf::ModifierDown(pf::kVkShift) ? -page : page);
+      ScrollBy(window, pf::IsKeyDown(pf::kVkShift) ? -page : page);
       return 0;
     case pf::kVkPrior:
       ScrollBy(window, -page);

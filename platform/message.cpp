@@ -10,6 +10,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <cerrno>
 #include <ctime>
@@ -54,9 +55,7 @@ struct Queue {
   bool quitPending = false;
   int quitCode = 0;
   int lastQuitCode = 0;
-  bool shiftDown = false;
-  bool controlDown = false;
-  bool altDown = false;
+  std::bitset<256> keysDown;  // virtual keys down, as their messages left the queue
   // Alt went down and nothing else happened since (no key, no touch); kept
   // from Alt's release for the default procedure.
   bool altAlone = false;
@@ -194,17 +193,15 @@ bool Cook(Item& item) {
       bool system = false;  // F10, Alt, and any key while Alt is down
       if (item.raw != Raw::Char) {
         const bool down = item.raw == Raw::KeyDown;
-        if (key == kVkShift) q.shiftDown = down;
-        if (key == kVkControl) q.controlDown = down;
-        system = key == kVkF10 || key == kVkMenu || q.altDown;
+        system = key == kVkF10 || key == kVkMenu || q.keysDown.test(kVkMenu);
         if (key == kVkMenu) {
-          if (down && !q.altDown) q.altAlone = true;
+          if (down && !q.keysDown.test(kVkMenu)) q.altAlone = true;
           if (!down) q.altReleasedAlone = q.altAlone;
-          q.altDown = down;
           if (!down) q.altAlone = false;
         } else if (down) {
           q.altAlone = false;
         }
+        if (key < q.keysDown.size()) q.keysDown.set(key, down);
       }
       if (target == nullptr || !EnabledChain(target)) return false;
       if (item.raw == Raw::KeyDown && item.msg.wParam == kVkF1) {
@@ -240,9 +237,9 @@ bool Cook(Item& item) {
       break;
     }
     case Raw::ModifiersReleased:
-      q.shiftDown = false;
-      q.controlDown = false;
-      q.altDown = false;
+      q.keysDown.reset(kVkShift);
+      q.keysDown.reset(kVkControl);
+      q.keysDown.reset(kVkMenu);
       q.altAlone = false;
       return false;
   }
@@ -398,9 +395,7 @@ void ResetQueue() {
   q.quitPending = false;
   q.quitCode = 0;
   q.lastQuitCode = 0;
-  q.shiftDown = false;
-  q.controlDown = false;
-  q.altDown = false;
+  q.keysDown.reset();
   q.altAlone = false;
   q.altReleasedAlone = false;
   q.hover = nullptr;
@@ -449,10 +444,17 @@ bool PeekMessage(Msg* msg, bool remove) {
 
 bool TranslateMessage(const Msg& msg) {
   if (msg.message != kMsgKeyDown) return false;
-  if (Q().controlDown) return false;  // Ctrl with a key is a command, not typing
-  const char16_t c = TypedCharacter(static_cast<std::uint32_t>(msg.wParam), Q().shiftDown);
+  const Queue& q = Q();
+  // A key held with Control or Alt is a shortcut, not typing.
+  if (q.keysDown.test(kVkControl) || q.keysDown.test(kVkMenu)) return false;
+  const char16_t c = TypedCharacter(static_cast<std::uint32_t>(msg.wParam), q.keysDown.test(kVkShift));
   if (c == 0) return false;
   return PostMessage(msg.window, kMsgChar, c, 1);
+}
+
+bool IsKeyDown(std::uint32_t virtualKey) {
+  const Queue& q = Q();
+  return virtualKey < q.keysDown.size() && q.keysDown.test(virtualKey);
 }
 
 LResult DispatchMessage(const Msg& msg) {
@@ -621,9 +623,9 @@ int TranslateAccelerator(HWin window, HAccel table, const Msg& msg) {
   if (FindLocal(window) == nullptr) return 0;
   const Queue& q = Q();
   std::uint8_t held = 0;
-  if (q.shiftDown) held |= kAccelShift;
-  if (q.controlDown) held |= kAccelControl;
-  if (q.altDown) held |= kAccelAlt;
+  if (q.keysDown.test(kVkShift)) held |= kAccelShift;
+  if (q.keysDown.test(kVkControl)) held |= kAccelControl;
+  if (q.keysDown.test(kVkMenu)) held |= kAccelAlt;
   for (const AcceleratorEntry& entry : table->resource->entries) {
     const std::uint8_t wants = entry.flags & (kAccelShift | kAccelControl | kAccelAlt);
     if (entry.key != msg.wParam || wants != held) continue;
@@ -656,16 +658,6 @@ bool KillTimer(HWin window, WParam id) {
   const std::size_t removed =
       std::erase_if(Q().timers, [&](const Timer& t) { return t.window == window && t.id == id; });
   return removed > 0;
-}
-
-bool ModifierDown(std::uint32_t virtualKey) {
-  const Queue& q = Q();
-  switch (virtualKey) {
-    case kVkShift: return q.shiftDown;
-    case kVkControl: return q.controlDown;
-    case kVkMenu: return q.altDown;
-    default: return false;
-  }
 }
 
 void SetIdleHandler(IdleHandler handler) {

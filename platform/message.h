@@ -46,8 +46,15 @@ bool PeekMessage(Msg* msg, bool remove);
 
 // Posts kMsgChar for kMsgKeyDown of a key that types a character: letters
 // (lower case, upper case while Shift is down), digits, space, Return (0x0D),
-// Back (0x08), Tab (0x09), Escape (0x1B). Returns true when it posted one.
+// Back (0x08), Tab (0x09), Escape (0x1B). Nothing while Control or Alt is
+// down (the key is a shortcut then). Returns true when it posted one.
 bool TranslateMessage(const Msg& msg);
+
+// Whether a virtual key (below 256) is down, as the key messages handed out
+// so far tell: the state changes as each kMsgKeyDown / kMsgKeyUp leaves the
+// queue, so a window handling a key sees the modifiers of that moment
+// (kVkShift, kVkControl, kVkMenu for Alt), whatever presenter sent them.
+bool IsKeyDown(std::uint32_t virtualKey);
 
 // Calls the procedure of msg.window; returns its result (0 for a thread
 // message or an invalid window). A paint message whose procedure left the
@@ -90,11 +97,6 @@ struct AcceleratorTable;
 using HAccel = AcceleratorTable*;
 HAccel LoadAccelerators(HInstance instance, unsigned resourceId);
 int TranslateAccelerator(HWin window, HAccel table, const Msg& msg);
-
-// Whether kVkShift, kVkControl or kVkMenu (Alt) is down, as the input handed
-// out so far says (false for any other key). With Ctrl down,
-// TranslateMessage makes no characters.
-bool ModifierDown(std::uint32_t virtualKey);
 
 // Timers. Once `ms` milliseconds (at least 1) have passed, and then every
 // `ms` again, the loop hands out kMsgTimer for `window` with wParam `id` when
@@ -146,7 +148,7 @@ void InjectStylusDown(int x, int y);
 void InjectStylusMove(int x, int y);
 void InjectStylusUp(int x, int y);
 // Key down / up of a virtual key, to the focus window (the active window when
-// nothing has the focus). Shift, Ctrl and Alt are tracked (ModifierDown). F10,
+// nothing has the focus). Keys held are tracked (IsKeyDown). F10,
 // Alt and any key while Alt is down come as kMsgSysKeyDown / kMsgSysKeyUp. The
 // help key (F1) going down sends kMsgHelp to the active window instead.
 void InjectKeyDown(std::uint32_t virtualKey);

@@ -45,7 +45,8 @@ std::uint32_t VirtualKeyForSdlKey(SDL_Keycode key) {
     case SDLK_RSHIFT: return kVkShift;
     case SDLK_LCTRL:
     case SDLK_RCTRL: return kVkControl;
-    case SDLK_LALT: return kVkMenu;  // the right one is AltGr, the layout's
+    case SDLK_LALT:
+    case SDLK_RALT: return kVkMenu;
     default: return 0;
   }
 }
@@ -57,12 +58,6 @@ int FitScale(int screenWidth, int screenHeight, int areaWidth, int areaHeight) {
 
 SdlInput::SdlInput(int scale, int screenWidth, int screenHeight)
     : scale_(std::max(scale, 1)), width_(std::max(screenWidth, 1)), height_(std::max(screenHeight, 1)) {}
-
-void SdlInput::SetGeometry(int scale, int screenWidth, int screenHeight) {
-  scale_ = std::max(scale, 1);
-  width_ = std::max(screenWidth, 1);
-  height_ = std::max(screenHeight, 1);
-}
 
 void SdlInput::ToScreen(int windowX, int windowY, int* x, int* y) const {
   *x = std::clamp(windowX / scale_, 0, width_ - 1);
@@ -100,13 +95,10 @@ unsigned SdlInput::Handle(const SDL_Event& event) {
       const std::uint32_t vk = VirtualKeyForSdlKey(event.key.keysym.sym);
       if (vk == 0) return 0;
       const std::uint16_t mod = event.key.keysym.mod;
-      if (IsTypingKey(vk)) {
-        const bool command = (mod & KMOD_CTRL) != 0 && (mod & (KMOD_RALT | KMOD_MODE | KMOD_GUI)) == 0;
-        if (command) {
-          down_[event.key.keysym.scancode] = vk;
-          InjectKeyDown(vk);
-          return kYield;
-        }
+      // Control with a typing key (and no other modifier) is a shortcut such
+      // as Control+V: the key goes in, and no text is expected for it.
+      const bool shortcut = (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_GUI | KMOD_MODE)) == 0;
+      if (IsTypingKey(vk) && !shortcut) {
         if ((mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_MODE)) != 0) return 0;
         if (vk >= kVk0 && vk <= kVk9 && (mod & KMOD_SHIFT) != 0) return 0;
         if (vk >= kVkA && vk <= kVkZ) {
@@ -135,33 +127,15 @@ unsigned SdlInput::Handle(const SDL_Event& event) {
       for (char16_t unit : units) InjectChar(unit);
       return 0;
     }
-    case SDL_MOUSEWHEEL: {
-      int notches = event.wheel.y;
-      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-      if (notches == 0) return 0;
-      InjectWheel(notches * kWheelDelta, lastX_, lastY_);
-      return 0;
-    }
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST: {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
           // The button may come up outside our sight: lift the stylus now so
-          // no window keeps the capture; the same for keys held.
+          // no window keeps the capture.
           if (stylusDown_) {
             stylusDown_ = false;
             InjectStylusUp(lastX_, lastY_);
           }
-          const auto held = down_;
-          down_.clear();
-          expected_ = 0;
-          for (const auto& [scancode, vk] : held) {
-            if (vk != kVkShift && vk != kVkControl && vk != kVkMenu) InjectKeyUp(vk);
-          }
-          InjectModifiersReleased();
-          return 0;
-        }
-        case SDL_WINDOWEVENT_LEAVE:
-          if (!stylusDown_) InjectPointerLeft();
           return 0;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:

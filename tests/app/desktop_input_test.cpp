@@ -215,7 +215,7 @@ TEST_F(DesktopInputTest, AcceleratorKeysGiveTheirCommandsOnlyWithTheirModifiers)
       [&] {
         EXPECT_EQ(App.Lesson, today);
         // Ctrl with a letter types nothing: the character never arrives.
-        EXPECT_FALSE(pf::ModifierDown(pf::kVkControl));
+        EXPECT_FALSE(pf::IsKeyDown(pf::kVkControl));
         PressChord({pf::kVkControl, 'Q'});  // Exit: the program ends here
       },
   }, &closedByTest);

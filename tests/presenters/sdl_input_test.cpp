@@ -223,6 +223,21 @@ TEST_F(SdlInputTest, TypingKeysGiveEachCharacterOnce) {
   EXPECT_EQ(KeysDown(), (std::vector<WParam>{kVkA, kVkShift, kVkA + 1, kVkSpace}));
 }
 
+TEST_F(SdlInputTest, ControlWithALetterIsAShortcutKeyWithoutText) {
+  SdlInput input(1, 240, 320);
+  Feed(input, Key(SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL));
+  Feed(input, Key(SDL_KEYDOWN, SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL));
+  EXPECT_TRUE(IsKeyDown(kVkControl));
+  Feed(input, Key(SDL_KEYUP, SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL));
+  Feed(input, Key(SDL_KEYUP, SDLK_LCTRL, SDL_SCANCODE_LCTRL));
+  // Control+Alt (AltGr on some layouts) types, it is no shortcut.
+  Feed(input, Key(SDL_KEYDOWN, SDLK_e, SDL_SCANCODE_E, KMOD_LCTRL | KMOD_LALT));
+  Pump();
+  EXPECT_FALSE(IsKeyDown(kVkControl));
+  EXPECT_EQ(KeysDown(), (std::vector<WParam>{kVkControl, kVkA + ('V' - 'A')}));
+  EXPECT_EQ(Typed(), u"");
+}
+
 TEST_F(SdlInputTest, NavigationKeysGoDownAndUp) {
   SdlInput input(1, 240, 320);
   input.Handle(Key(SDL_KEYDOWN, SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN));
@@ -282,13 +297,13 @@ TEST_F(SdlInputTest, FocusLossReleasesHeldKeysAndModifiers) {
   SdlInput input(1, 240, 320);
   Feed(input, Key(SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL));
   Feed(input, Key(SDL_KEYDOWN, SDLK_DOWN, SDL_SCANCODE_DOWN, KMOD_LCTRL));
-  ASSERT_TRUE(ModifierDown(kVkControl));
+  ASSERT_TRUE(IsKeyDown(kVkControl));
   SDL_Event lost{};
   lost.type = SDL_WINDOWEVENT;
   lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
   input.Handle(lost);
   Pump();
-  EXPECT_FALSE(ModifierDown(kVkControl));
+  EXPECT_FALSE(IsKeyDown(kVkControl));
   ASSERT_FALSE(g_got.empty());
   EXPECT_EQ(g_got.back().message, kMsgKeyUp);
   EXPECT_EQ(g_got.back().wParam, kVkDown);
