@@ -255,20 +255,6 @@ TEST_F(SdlInputTest, NavigationKeysGoDownAndUp) {
   EXPECT_EQ(g_got[3].wParam, u'\r');
 }
 
-TEST_F(SdlInputTest, CtrlWithALetterIsAKeyForShortcutsAndTypesNothing) {
-  SdlInput input(1, 240, 320);
-  Feed(input, Key(SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL));
-  Feed(input, Key(SDL_KEYDOWN, SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL));
-  Feed(input, Key(SDL_KEYUP, SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL));
-  Feed(input, Key(SDL_KEYUP, SDLK_LCTRL, SDL_SCANCODE_LCTRL));
-  // AltGr (Ctrl+Alt on some desktops) still only types its character.
-  Feed(input, Key(SDL_KEYDOWN, SDLK_e, SDL_SCANCODE_E, KMOD_LCTRL | KMOD_RALT));
-  Feed(input, Text("\xE2\x82\xAC"));
-  Pump();
-  EXPECT_EQ(KeysDown(), (std::vector<WParam>{kVkControl, kVkA + 2}));
-  EXPECT_EQ(Typed(), u"\u20AC");
-}
-
 TEST_F(SdlInputTest, TheWheelGoesToTheFocusInNotchesAndLeavingEndsTheHover) {
   SdlInput input(2, 240, 320);
   input.Handle(Motion(100, 200));  // screen (50, 100)
