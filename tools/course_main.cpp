@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/article_document.h"
+#include "corvella_version.h"
 #include "content/lesson_container.h"
 #include "content/palmdoc.h"
 #include "tools/course_build.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr const char* kUsage = R"(usage:
+  corvella-course --help | --version
   corvella-course build COURSE_FOLDER [--pack FILE] [--cpp FILE] [--quiet]
       Compiles the course in COURSE_FOLDER (lesson-001.txt .. lesson-245.txt and
       index.txt) into its resources: each document converted to BookCode,
@@ -219,6 +221,10 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::fputs("corvella-course " CORVELLA_VERSION "\n", stdout);
     return 0;
   }
   if (command == "build") return Build(argc, argv);
