@@ -269,11 +269,12 @@ void ResizeView(pf::HWin window, pf::LParam size) {
   if (App.View->width != w || App.View->height != h) {
     // The same text stays at the top: the lines are laid out again for the
     // new width, so the row number alone would point elsewhere.
-    const bool atStart = App.View->topLine == 0;
+    // (Lines of the same width come out the same: the row stays as it is.)
+    const bool keepRow = App.View->topLine == 0 || App.View->width == w;
     const std::uint16_t offset = TopOffset(App.View);
     SetArticleViewSize(App.View, w, h - App.BarHeight);
     if (HasShutDown() || App.View == nullptr) return;
-    if (!atStart) App.View->topLine = static_cast<std::uint16_t>(RowOfOffset(App.View, offset));
+    if (!keepRow) App.View->topLine = static_cast<std::uint16_t>(RowOfOffset(App.View, offset));
     SyncScrollBar(window);
   }
 }
