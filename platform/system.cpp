@@ -1,6 +1,8 @@
 // System metrics, the platform version and the shell's input-panel calls.
 #include "platform/system.h"
 
+#include "platform/dialog.h"
+
 #include "platform/constants.h"
 #include "platform/shell.h"
 
@@ -82,6 +84,9 @@ bool HandleSettingChange(HWin window, WParam wParam, LParam lParam) {
   return true;
 }
 
-long GetDialogBaseUnits() { return 6L | (13L << 16); }
+long GetDialogBaseUnits() {
+  const DialogBaseUnits units = SystemDialogBaseUnits();
+  return static_cast<long>(units.horizontal) | (static_cast<long>(units.vertical) << 16);
+}
 
 }  // namespace pf
