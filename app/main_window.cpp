@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/app_state.h"
@@ -29,10 +30,12 @@ int LowWord(pf::LParam value) { return static_cast<int>(static_cast<std::uint32_
 int HighWord(pf::LParam value) { return static_cast<int>((static_cast<std::uint32_t>(value) >> 16) & 0xFFFF); }
 
 // Page amount of a page mode (Flags bits 20-22 for keys, 24-26 for taps): half
-// the rows shown for the values 2 and 4, the rows shown less one otherwise.
+// the rows shown for the values 2 and 4, the rows shown less one otherwise;
+// never less than one row, so that a view showing one row or none (a font
+// taller than the view) still pages in the direction asked.
 int PageAmount(std::uint32_t mode) {
   const int painted = App.View != nullptr ? App.View->paintedCount : 0;
-  return (mode == 2 || mode == 4) ? painted / 2 : painted - 1;
+  return std::max(1, (mode == 2 || mode == 4) ? painted / 2 : painted - 1);
 }
 
 // Scrolls the view by `rows` within the document and repaints; then the bar.
@@ -97,8 +100,8 @@ pf::LResult OnVerticalScroll(pf::HWin window, pf::WParam wParam, pf::LParam lPar
     switch (request) {
       case pf::kScrollLineUp: delta = -1; break;
       case pf::kScrollLineDown: delta = 1; break;
-      case pf::kScrollPageUp: delta = 1 - painted; break;
-      case pf::kScrollPageDown: delta = painted - 1; break;
+      case pf::kScrollPageUp: delta = -std::max(1, painted - 1); break;
+      case pf::kScrollPageDown: delta = std::max(1, painted - 1); break;
       case pf::kScrollThumbPosition:
       case pf::kScrollThumbTrack: delta = thumb - top; break;
       case pf::kScrollTop: delta = -top; break;

@@ -1,8 +1,10 @@
 #include "app/settings.h"
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "app/app_state.h"
 #include "platform/program_path.h"
@@ -29,6 +31,15 @@ bool loading = false;
 bool shutDownWhileLoading = false;
 
 bool Interrupted() { return allocFailed || shutDownWhileLoading; }
+// Set when the store answered a read with an error other than "absent": the
+// value could not be read, which is not the same as not being there.
+bool readFailed = false;
+
+// Notes a registry result of a reader.
+long Noted(long rc) {
+  if (rc != pf::kRegSuccess && rc != pf::kRegFileNotFound && rc != pf::kRegMoreData) readFailed = true;
+  return rc;
+}
 // SettingBit values read by LoadSettings.
 std::uint32_t loaded = 0;
 
@@ -42,9 +53,9 @@ void* Alloc(std::size_t size) {
 // exactly its size (one byte at least); its size in `*size`. Null on failure.
 std::uint8_t* ReadBytesWithSize(const char16_t* name, std::uint32_t* size) {
   pf::HKey key = nullptr;
-  if (pf::OpenKey(kSettingsKey, pf::kKeyRead, &key) != pf::kRegSuccess) return nullptr;
+  if (Noted(pf::OpenKey(kSettingsKey, pf::kKeyRead, &key)) != pf::kRegSuccess) return nullptr;
   std::uint32_t needed = 0;
-  if (pf::QueryValue(key, name, nullptr, &needed) != pf::kRegSuccess) {
+  if (Noted(pf::QueryValue(key, name, nullptr, &needed)) != pf::kRegSuccess) {
     pf::CloseKey(key);
     return nullptr;
   }
@@ -54,9 +65,10 @@ std::uint8_t* ReadBytesWithSize(const char16_t* name, std::uint32_t* size) {
     return nullptr;
   }
   std::uint32_t got = needed;
-  const long rc = pf::ReadValue(key, name, nullptr, buffer, &got);
+  const long rc = Noted(pf::ReadValue(key, name, nullptr, buffer, &got));
   pf::CloseKey(key);
   if (rc != pf::kRegSuccess || got != needed) {  // changed in between: treat as unreadable
+    readFailed = true;
     ReleaseBlock(buffer);
     return nullptr;
   }
@@ -76,19 +88,23 @@ int WriteValue(const char16_t* name, std::uint32_t type, const void* bytes, std:
 
 std::int32_t ReadNumber(const char16_t* keyPath, const char16_t* name, std::int32_t def) {
   pf::HKey key = nullptr;
-  if (pf::OpenKey(keyPath, pf::kKeyRead, &key) != pf::kRegSuccess) return def;
+  if (Noted(pf::OpenKey(keyPath, pf::kKeyRead, &key)) != pf::kRegSuccess) return def;
   std::uint32_t type = 0;
   std::uint32_t size = 0;
-  if (pf::QueryValue(key, name, &type, &size) != pf::kRegSuccess) {
+  if (Noted(pf::QueryValue(key, name, &type, &size)) != pf::kRegSuccess) {
     pf::CloseKey(key);
     return def;
   }
   if (type == pf::kRegNumber) {
     std::uint8_t bytes[4] = {};
     std::uint32_t got = sizeof bytes;
-    const long rc = pf::ReadValue(key, name, &type, bytes, &got);
+    const long rc = Noted(pf::ReadValue(key, name, &type, bytes, &got));
     pf::CloseKey(key);
-    if (rc != pf::kRegSuccess || type != pf::kRegNumber || got != sizeof bytes) return def;
+    if (rc != pf::kRegSuccess || type != pf::kRegNumber || got != sizeof bytes) {
+      if (rc == pf::kRegSuccess && got != sizeof bytes) return def;
+      readFailed = true;  // changed in between
+      return def;
+    }
     std::uint32_t n = 0;
     std::memcpy(&n, bytes, sizeof n);
     return static_cast<std::int32_t>(n);
@@ -99,9 +115,10 @@ std::int32_t ReadNumber(const char16_t* keyPath, const char16_t* name, std::int3
     return def;
   }
   std::uint32_t got = size;
-  const long rc = pf::ReadValue(key, name, nullptr, buffer, &got);
+  const long rc = Noted(pf::ReadValue(key, name, nullptr, buffer, &got));
   pf::CloseKey(key);
   if (rc != pf::kRegSuccess) {
+    readFailed = true;
     ReleaseBlock(buffer);
     return def;
   }
@@ -126,11 +143,14 @@ int WriteSettingNumber(const char16_t* name, std::int32_t number) {
   return WriteValue(name, pf::kRegNumber, &n, sizeof n);
 }
 
-char16_t* ReadSettingString(const char16_t* name) {
+namespace {
+
+// ReadSettingString, also giving the stored value's size in bytes.
+char16_t* ReadStringWithSize(const char16_t* name, std::uint32_t* storedSize) {
   pf::HKey key = nullptr;
-  if (pf::OpenKey(kSettingsKey, pf::kKeyRead, &key) != pf::kRegSuccess) return nullptr;
+  if (Noted(pf::OpenKey(kSettingsKey, pf::kKeyRead, &key)) != pf::kRegSuccess) return nullptr;
   std::uint32_t size = 0;
-  if (pf::QueryValue(key, name, nullptr, &size) != pf::kRegSuccess) {
+  if (Noted(pf::QueryValue(key, name, nullptr, &size)) != pf::kRegSuccess) {
     pf::CloseKey(key);
     return nullptr;
   }
@@ -142,14 +162,23 @@ char16_t* ReadSettingString(const char16_t* name) {
     return nullptr;
   }
   std::uint32_t got = static_cast<std::uint32_t>(units * sizeof(char16_t));
-  const long rc = pf::ReadValue(key, name, nullptr, reinterpret_cast<std::uint8_t*>(text), &got);
+  const long rc = Noted(pf::ReadValue(key, name, nullptr, reinterpret_cast<std::uint8_t*>(text), &got));
   pf::CloseKey(key);
   if (rc != pf::kRegSuccess) {
+    readFailed = true;
     ReleaseBlock(text);
     return nullptr;
   }
   text[got / 2] = u'\0';
+  *storedSize = got;
   return text;
+}
+
+}  // namespace
+
+char16_t* ReadSettingString(const char16_t* name) {
+  std::uint32_t size = 0;
+  return ReadStringWithSize(name, &size);
 }
 
 int WriteSettingString(const char16_t* name, const char16_t* text) {
@@ -202,6 +231,32 @@ int WriteSettingBlob(const char16_t* name, const void* bytes, std::uint32_t leng
 
 namespace {
 
+// What LoadSettings took of a stored text that it could not take whole (a
+// zero unit or byte inside, or more than its field holds): while the field
+// still holds just that, the stored value is left as it is at write-back.
+char16_t fontNameAsCut[kFontNameUnits] = {};
+bool fontNameCut = false;
+std::uint8_t searchStringAsCut[kSearchStringSize] = {};
+bool searchStringCut = false;
+
+void SayOnce(bool& said, const char* message) {
+  if (said) return;
+  said = true;
+  std::fprintf(stderr, "corvella: %s\n", message);
+}
+
+// Marks `bit` read, unless the value could not be read: then the stored value
+// is kept at write-back and this run uses the default.
+void Took(SettingBit bit) {
+  if (!readFailed) {
+    loaded |= bit;
+    return;
+  }
+  static bool said = false;
+  SayOnce(said,
+          "some settings could not be read; this run uses their defaults, and their stored values are kept");
+}
+
 // LoadSettings' steps; each returns at once when memory ran out, leaving the
 // values not yet read unmarked.
 void LoadSettingsSteps() {
@@ -210,7 +265,9 @@ void LoadSettingsSteps() {
   if (!path.empty()) WriteSettingString(u"Program Path", path.c_str());
 
   // 2. FontName, cut to what fits with its terminator.
-  char16_t* fontName = ReadSettingString(u"FontName");
+  readFailed = false;
+  std::uint32_t storedSize = 0;
+  char16_t* fontName = ReadStringWithSize(u"FontName", &storedSize);
   if (Interrupted()) {
     ReleaseBlock(fontName);
     return;
@@ -222,40 +279,77 @@ void LoadSettingsSteps() {
       ++n;
     }
     App.Font.FontName[n] = u'\0';
+    // More than the name and its terminator was stored: a longer name or one
+    // with a zero unit inside.
+    if ((n + 1) * 2 < storedSize) {
+      fontNameCut = true;
+      std::memcpy(fontNameAsCut, App.Font.FontName, sizeof fontNameAsCut);
+      static bool said = false;
+      SayOnce(said,
+              "the stored FontName holds a zero unit or more than 31 units; the text before it is used, and the "
+              "stored value is kept unless another font is chosen");
+    }
   }
   ReleaseBlock(fontName);
-  loaded |= kLoadedFontName;
+  Took(kLoadedFontName);
 
   // 3. SearchString, at most 33 bytes and its terminator.
-  ReadSettingByteString(u"SearchString", App.SearchString, kSearchStringSize);
-  if (Interrupted()) return;
-  loaded |= kLoadedSearchString;
+  readFailed = false;
+  std::uint32_t size = 0;
+  std::uint8_t* bytes = ReadBytesWithSize(u"SearchString", &size);
+  if (Interrupted()) {
+    ReleaseBlock(bytes);
+    return;
+  }
+  if (bytes != nullptr && size > 0 && bytes[0] != 0) {
+    std::size_t n = 0;
+    while (n < size && n < kSearchStringSize - 1 && bytes[n] != 0) {
+      App.SearchString[n] = bytes[n];
+      ++n;
+    }
+    App.SearchString[n] = 0;
+    if (n + 1 < size) {
+      searchStringCut = true;
+      std::memcpy(searchStringAsCut, App.SearchString, sizeof searchStringAsCut);
+      static bool said = false;
+      SayOnce(said,
+              "the stored SearchString holds a zero byte or more than 33 bytes; the bytes before it are used, and "
+              "the stored value is kept unless another search is made");
+    }
+  }
+  ReleaseBlock(bytes);
+  Took(kLoadedSearchString);
 
   // 4 to 8. The numbers; "LastPosition" and "Lesson" keep their low 16 bits.
+  readFailed = false;
   const std::int32_t fontSize = ReadSettingNumber(u"FontSize", 0);
   if (Interrupted()) return;
   App.Font.FontSize = fontSize;
-  loaded |= kLoadedFontSize;
+  Took(kLoadedFontSize);
 
+  readFailed = false;
   const std::int32_t asciiBase = ReadSettingNumber(u"FontAsciiBase", kDefaultAsciiBase);
   if (Interrupted()) return;
   App.Font.FontAsciiBase = asciiBase;
-  loaded |= kLoadedFontAsciiBase;
+  Took(kLoadedFontAsciiBase);
 
+  readFailed = false;
   const std::int32_t lastPosition = ReadSettingNumber(u"LastPosition", 0);
   if (Interrupted()) return;
   App.LastPosition = static_cast<std::uint16_t>(lastPosition);
-  loaded |= kLoadedLastPosition;
+  Took(kLoadedLastPosition);
 
+  readFailed = false;
   const std::int32_t flags = ReadSettingNumber(u"Flags", static_cast<std::int32_t>(kDefaultFlags));
   if (Interrupted()) return;
   App.Flags = static_cast<std::uint32_t>(flags);
-  loaded |= kLoadedFlags;
+  Took(kLoadedFlags);
 
+  readFailed = false;
   const std::int32_t lesson = ReadSettingNumber(u"Lesson", 0);
   if (Interrupted()) return;
   App.Lesson = static_cast<std::uint16_t>(lesson);
-  loaded |= kLoadedLesson;
+  Took(kLoadedLesson);
 
   // 9. The index bitmaps.
   LoadIndexBitmaps();
@@ -265,9 +359,10 @@ void LoadSettingsSteps() {
   ReleaseBlock(App.Bookmarks);
   App.Bookmarks = nullptr;
   App.BookmarkCount = 0;
+  readFailed = false;
   LoadBookmarks();
   if (Interrupted()) return;
-  loaded |= kLoadedBookmarks;
+  Took(kLoadedBookmarks);
 }
 
 }  // namespace
@@ -276,6 +371,8 @@ void LoadSettings() {
   allocFailed = false;
   shutDownWhileLoading = false;
   loaded = 0;
+  fontNameCut = false;
+  searchStringCut = false;
   loading = true;
   LoadSettingsSteps();
   loading = false;
@@ -287,13 +384,18 @@ void SaveSettings() {
     std::uint8_t pattern[kSearchStringSize];
     std::memcpy(pattern, App.SearchString, sizeof pattern);
     pattern[kSearchStringSize - 1] = 0;
-    WriteSettingByteString(u"SearchString", pattern);
+    if (!searchStringCut || std::strcmp(reinterpret_cast<const char*>(pattern),
+                                        reinterpret_cast<const char*>(searchStringAsCut)) != 0) {
+      WriteSettingByteString(u"SearchString", pattern);
+    }
   }
   if ((loaded & kLoadedFontName) != 0 && App.Font.FontName[0] != u'\0') {
     char16_t fontName[kFontNameUnits];
     std::memcpy(fontName, App.Font.FontName, sizeof fontName);
     fontName[kFontNameUnits - 1] = u'\0';
-    WriteSettingString(u"FontName", fontName);
+    if (!fontNameCut || std::u16string_view(fontName) != std::u16string_view(fontNameAsCut)) {
+      WriteSettingString(u"FontName", fontName);
+    }
   }
   if ((loaded & kLoadedFontSize) != 0 && App.Font.FontSize != 0) {
     WriteSettingNumber(u"FontSize", App.Font.FontSize);

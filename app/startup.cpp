@@ -13,6 +13,7 @@
 #include "platform/gdi.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
+#include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -163,12 +164,16 @@ void ShutDown() {
     if (bitmap != nullptr) pf::DeleteObject(bitmap);
     bitmap = nullptr;
   }
+  // Everything written back lands in the settings file together, in one
+  // replacement of the file, or not at all.
+  pf::BeginRegistryWrites();
   SaveSettings();
   DestroyArticleView(App.View);
   App.View = nullptr;
   ReleaseSharedConverter();
   // A list that was never read completely must not replace the stored one.
   if (SettingLoaded(kLoadedBookmarks)) SaveBookmarks();
+  pf::CommitRegistryWrites();
   FreeBookmarks();
   pf::PostQuitMessage(0);
 }

@@ -5,7 +5,7 @@
 //
 // The table and its helpers are constexpr and need no library, so host tools
 // (the course compiler) can include this header alone. LessonForDay and
-// SelectLesson live in corvella_calendar.
+// SelectLesson live in corvella_system.
 //
 // Hebrew months are numbered from Nisan = 1 to Adar = 12 (Adar I in a leap
 // year) and Adar II = 13; the year runs 7, 8, ..., 12, 13, 1, ..., 6.

@@ -621,6 +621,13 @@ std::u16string GetFontFaceName(HFont handle) {
   return font ? font->family : std::u16string();
 }
 
+bool GetFontDescription(HFont handle, FontDescription* description) {
+  GdiObject* object = detail::CheckObject(handle, ObjectKind::Font);
+  if (!object || !description) return false;
+  *description = object->description;
+  return true;
+}
+
 int GetCharAdvance(HDc handle, char16_t codePoint) {
   DrawContext* dc = detail::CheckDc(handle);
   if (!dc) return 0;
@@ -657,6 +664,25 @@ bool TextOut(HDc handle, int x, int y, std::u16string_view run) {
   FontData* font = detail::SelectedFont(*dc);
   if (!font) return false;
   DrawRunAt(*dc, *font, x, y, run, detail::DeviceClip(*dc), *dc->font);
+  return true;
+}
+
+bool ExtTextOut(HDc handle, int x, int y, unsigned options, const Rect* rect, std::u16string_view run) {
+  DrawContext* dc = detail::CheckDc(handle);
+  if (!dc || (options & ~static_cast<unsigned>(kEtoOpaque | kEtoClipped)) != 0) return false;
+  FontData* font = detail::SelectedFont(*dc);
+  if (!font) return false;
+  Rect clip = detail::DeviceClip(*dc);
+  if (rect != nullptr) {
+    const Rect box = detail::Intersect(clip, detail::ToDevice(*dc, *rect));
+    if ((options & kEtoOpaque) && dc->surface && !box.Empty()) {
+      Pixel fill = PixelFromColor(dc->bkColor);
+      if (dc->bitmap && dc->bitmap->monochrome && fill != 0xFFFFFF) fill = 0;
+      detail::FillDevice(*dc->surface, box, fill);
+    }
+    if (options & kEtoClipped) clip = box;
+  }
+  DrawRunAt(*dc, *font, x, y, run, clip, *dc->font);
   return true;
 }
 

@@ -105,6 +105,11 @@ bool GetTextMetrics(HDc dc, TextMetrics* metrics);
 bool GetFontMetrics(HFont font, TextMetrics* metrics);
 // The face name a font actually uses (after fallback), and the one asked for.
 std::u16string GetFontFaceName(HFont font);
+// The description a font was made from, as it was given (a height or face of
+// 0 / empty stays so: the platform's defaults stand behind them), so that a
+// caller can make a variant of an existing font. The stock system font gives
+// every property zero. False, and `description` untouched, for a bad handle.
+bool GetFontDescription(HFont font, FontDescription* description);
 
 // The advance, in pixels, of one code point in the selected font; 0 for a bad
 // context. A code point the face lacks has the advance of its missing glyph.
@@ -127,6 +132,18 @@ TextFit MeasureText(HDc dc, std::u16string_view run, int maxExtent = -1,
 // in the text colour; in opaque mode the cell behind the run (extent x cell
 // height) is filled with the background colour first. False for a bad context.
 bool TextOut(HDc dc, int x, int y, std::u16string_view run);
+
+// Options of ExtTextOut. Values as on the platform.
+enum ExtTextOptions : unsigned {
+  kEtoOpaque = 0x0002,   // fill `rect` with the background colour first
+  kEtoClipped = 0x0004,  // draw only inside `rect`
+};
+// Draws a run like TextOut with its cell's top left at (x, y), and with
+// `rect` (logical coordinates; required for the options, ignored when null):
+// kEtoClipped keeps every pixel of the run inside it, kEtoOpaque fills it
+// with the background colour before drawing (whatever the background mode).
+// Unknown option bits make the call fail (false), as does a bad context.
+bool ExtTextOut(HDc dc, int x, int y, unsigned options, const Rect* rect, std::u16string_view run);
 
 // How DrawTextLine places a run in its rectangle. Values as on the platform.
 enum DrawTextFlags : unsigned {

@@ -16,6 +16,8 @@
 #include <new>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
+#include <algorithm>
 
 #include "platform/utf.h"
 
@@ -216,21 +218,72 @@ void AppendValue(std::string& out, const RegValueData& v) {
 }
 
 // ---- Parsing ----
+//
+// The file is kept as its items in file order: every line the program does
+// not own (the header, blank lines, comments, bad lines, lines of other roots'
+// sections it can't read) stays as it was read, byte for byte, and only the
+// lines of values that are written change. A value that is new to its key goes
+// after the key's last line.
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+struct DocValue {
+  RegValueData value;         // the name as first spelled; data of the last definition
+  std::size_t item = kNone;   // the item holding its last definition; kNone when added
+  bool dirty = false;         // written since it was read: formatted anew
+};
+
+struct DocKey {
+  std::string path;  // as first spelled
+  std::vector<DocValue> values;
+  std::unordered_map<std::string, std::size_t> index;  // folded name -> values[]
+  std::size_t lastItem = kNone;  // the key's last key or value line
+};
+
+struct Item {
+  std::string raw;             // the line(s) as read, each with its '\n'
+  std::size_t key = kNone;     // a key line or value line of keys[key]
+  std::size_t value = kNone;   // a value line: keys[key].values[value]
+  bool added = false;          // a key line added by a write (raw is empty)
+  std::vector<std::size_t> after;  // values of `key` added after this item
+};
+
+struct Document {
+  std::vector<Item> items;
+  std::vector<DocKey> keys;
+  std::unordered_map<std::string, std::size_t> keyIndex;  // folded path -> keys[]
+  std::unordered_set<std::string> existing;  // folded paths of every key and its ancestors
+};
+
+void NoteKeyPath(Document& doc, const std::string& folded) {
+  std::size_t end = folded.size();
+  while (doc.existing.insert(folded.substr(0, end)).second) {
+    end = folded.rfind('\\', end - 1);
+    if (end == std::string::npos || end == 0) break;
+  }
+}
+
+std::size_t AddKey(Document& doc, std::string_view path, std::size_t item) {
+  std::string folded = Folded(path);
+  auto it = doc.keyIndex.find(folded);
+  if (it != doc.keyIndex.end()) return it->second;
+  doc.keys.push_back(DocKey{std::string(path), {}, {}, item});
+  NoteKeyPath(doc, folded);
+  return doc.keyIndex.emplace(std::move(folded), doc.keys.size() - 1).first->second;
+}
 
 struct Parser {
-  RegistryData& out;
+  Document& doc;
   ParseResult& result;
-  std::unordered_map<std::string, std::size_t> keyIndex;  // folded path -> keys[]
-  std::vector<std::unordered_map<std::string, std::size_t>> valueIndex;  // per key
-  std::optional<std::size_t> current;  // key the value lines belong to
+  std::size_t current = kNone;         // key the value lines belong to
   bool currentBad = false;             // after a bad key line: its values are skipped
 
   void Problem(std::size_t line, std::string_view what) {
     result.problems.push_back("line " + std::to_string(line) + ": " + std::string(what));
   }
 
-  void KeyLine(std::size_t lineNo, std::string_view line) {
-    current.reset();
+  void KeyLine(std::size_t lineNo, std::string_view line, std::size_t item) {
+    current = kNone;
     currentBad = true;
     line = TrimRight(line);
     if (line.size() < 2 || line.back() != ']') return Problem(lineNo, "key line without closing ']'");
@@ -248,20 +301,15 @@ struct Parser {
       start = end + 1;
     }
     currentBad = false;
-    const std::string folded = Folded(path);
-    auto it = keyIndex.find(folded);
-    if (it == keyIndex.end()) {
-      out.keys.push_back(RegKeyData{std::string(path), {}});
-      valueIndex.emplace_back();
-      it = keyIndex.emplace(folded, out.keys.size() - 1).first;
-    }
-    current = it->second;
+    current = AddKey(doc, path, item);
+    doc.keys[current].lastItem = item;
+    doc.items[item].key = current;
   }
 
-  // `data` is the text after '='; `more` supplies continuation lines of a hex
-  // list (returns false when there is none).
+  // `more` supplies continuation lines of a hex list (returns false when there
+  // is none).
   template <typename More>
-  void ValueLine(std::size_t lineNo, std::string_view line, More&& more) {
+  void ValueLine(std::size_t lineNo, std::string_view line, std::size_t item, More&& more) {
     std::string error;
     std::string name;
     if (line.front() == '@') {
@@ -286,8 +334,10 @@ struct Parser {
       value.type = kRegText;
       value.data = TextToUtf16Bytes(Utf8ToUtf16(*text));  // the line is valid UTF-8
     } else if (StartsWithFold(line, "dword:")) {
-      auto n = ParseHexNumber(TrimRight(line.substr(6)), 8);
-      if (!n) return Problem(lineNo, "dword: needs 1 to 8 hex digits");
+      // Exactly eight digits: a line cut short must not read as a smaller number.
+      const std::string_view digits = TrimRight(line.substr(6));
+      auto n = digits.size() == 8 ? ParseHexNumber(digits, 8) : std::nullopt;
+      if (!n) return Problem(lineNo, "dword: needs exactly 8 hex digits");
       value.type = kRegNumber;
       for (int i = 0; i < 4; ++i) value.data.push_back(static_cast<std::uint8_t>(*n >> (8 * i)));
     } else if (StartsWithFold(line, "hex")) {
@@ -336,89 +386,199 @@ struct Parser {
       return Problem(lineNo, "unknown value data (expected \"text\", dword:, hex: or hex(N):)");
     }
 
-    if (!current) {
+    if (current == kNone) {
       if (!currentBad) Problem(lineNo, "value outside a key");
       else Problem(lineNo, "value of a skipped key");
       return;
     }
-    auto& index = valueIndex[*current];
-    auto& values = out.keys[*current].values;
-    const std::string folded = Folded(value.name);
-    auto it = index.find(folded);
-    if (it == index.end()) {
-      index.emplace(folded, values.size());
-      values.push_back(std::move(value));
+    DocKey& key = doc.keys[current];
+    key.lastItem = item;
+    doc.items[item].key = current;
+    std::string folded = Folded(value.name);
+    auto it = key.index.find(folded);
+    if (it == key.index.end()) {
+      key.values.push_back(DocValue{std::move(value), item, false});
+      it = key.index.emplace(std::move(folded), key.values.size() - 1).first;
     } else {
-      values[it->second].type = value.type;
-      values[it->second].data = std::move(value.data);
+      DocValue& v = key.values[it->second];
+      v.value.type = value.type;
+      v.value.data = std::move(value.data);
+      v.item = item;
     }
+    doc.items[item].value = it->second;
   }
 };
+
+// Parses `bytes` into `doc` (cleared first).
+ParseResult ParseDocument(std::span<const std::uint8_t> bytes, Document& doc) {
+  doc = Document{};
+  ParseResult result;
+  std::string text;
+  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      units.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    }
+    text = Utf16ToUtf8(units);
+  } else {
+    text.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  }
+
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      if (start < text.size()) lines.push_back(std::string_view(text).substr(start));
+      break;
+    }
+    lines.push_back(std::string_view(text).substr(start, end - start));
+    start = end + 1;
+  }
+  if (lines.empty() || TrimRight(lines[0]) != kHeader) return result;
+  result.headerOk = true;
+  doc.items.reserve(lines.size());
+  doc.items.push_back(Item{std::string(lines[0]) + "\n", kNone, kNone, false, {}});
+
+  Parser parser{doc, result, kNone, false};
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::size_t first = i;
+    const std::size_t lineNo = i + 1;
+    const std::size_t item = doc.items.size();
+    doc.items.push_back(Item{});
+    std::string_view line = TrimLeft(lines[i]);
+    if (TrimRight(line).empty() || line.front() == ';') {
+      // a blank line or a comment
+    } else if (!Utf8ToUtf16Strict(line).has_value()) {
+      parser.Problem(lineNo, "not valid UTF-8");
+    } else if (line.front() == '[') {
+      parser.KeyLine(lineNo, line, item);
+    } else if (line.front() == '"' || line.front() == '@') {
+      // Continuation lines hold only hex digits and commas; anything else,
+      // bad UTF-8 included, fails the value. A line that starts a key, a
+      // value or a comment is never taken as a continuation, so that a broken
+      // list doesn't swallow the next key.
+      parser.ValueLine(lineNo, line, item, [&](std::string_view& next) {
+        if (i + 1 >= lines.size()) return false;
+        const std::string_view candidate = TrimLeft(lines[i + 1]);
+        if (!candidate.empty() && (candidate.front() == '[' || candidate.front() == '"' ||
+                                   candidate.front() == '@' || candidate.front() == ';')) {
+          return false;
+        }
+        next = lines[++i];
+        return true;
+      });
+    } else {
+      parser.Problem(lineNo, "not a key, value or comment line");
+    }
+    std::string& raw = doc.items[item].raw;
+    for (std::size_t l = first; l <= i; ++l) {
+      raw.append(lines[l]);
+      raw.push_back('\n');
+    }
+  }
+  return result;
+}
+
+// The text of `doc`: the lines as read, with the values written since
+// formatted anew.
+std::string DocumentText(const Document& doc) {
+  std::string out;
+  std::size_t size = 0;
+  for (const Item& item : doc.items) size += item.raw.size();
+  out.reserve(size + 256);
+  if (doc.items.empty()) {
+    out += kHeader;
+    out += "\n";
+  }
+  for (std::size_t i = 0; i < doc.items.size(); ++i) {
+    const Item& item = doc.items[i];
+    if (item.added) {
+      out += "\n[";
+      out += doc.keys[item.key].path;
+      out += "]\n";
+    } else if (item.value != kNone && doc.keys[item.key].values[item.value].dirty &&
+               doc.keys[item.key].values[item.value].item == i) {
+      AppendValue(out, doc.keys[item.key].values[item.value].value);
+    } else {
+      out += item.raw;
+    }
+    for (std::size_t v : item.after) AppendValue(out, doc.keys[item.key].values[v].value);
+  }
+  return out;
+}
+
+// The key at `path` (with its root), added at the end of the file when missing.
+DocKey& KeyForWriting(Document& doc, std::string_view path) {
+  if (doc.items.empty()) doc.items.push_back(Item{std::string(kHeader) + "\n", kNone, kNone, false, {}});
+  auto it = doc.keyIndex.find(Folded(path));
+  if (it != doc.keyIndex.end()) return doc.keys[it->second];
+  const std::size_t item = doc.items.size();
+  doc.items.push_back(Item{{}, kNone, kNone, true, {}});
+  const std::size_t key = AddKey(doc, path, item);
+  doc.items[item].key = key;
+  return doc.keys[key];
+}
+
+void SetDocValue(Document& doc, std::string_view path, RegValueData value) {
+  DocKey& key = KeyForWriting(doc, path);
+  std::string folded = Folded(value.name);
+  auto it = key.index.find(folded);
+  if (it != key.index.end()) {
+    DocValue& v = key.values[it->second];
+    v.value.type = value.type;
+    v.value.data = std::move(value.data);
+    v.dirty = true;
+    return;
+  }
+  key.values.push_back(DocValue{std::move(value), kNone, true});
+  key.index.emplace(std::move(folded), key.values.size() - 1);
+  doc.items[key.lastItem].after.push_back(key.values.size() - 1);
+}
+
+const RegValueData* FindDocValue(const Document& doc, std::string_view path, std::string_view name) {
+  auto k = doc.keyIndex.find(Folded(path));
+  if (k == doc.keyIndex.end()) return nullptr;
+  const DocKey& key = doc.keys[k->second];
+  auto v = key.index.find(Folded(name));
+  return v == key.index.end() ? nullptr : &key.values[v->second].value;
+}
+
+bool DocKeyExists(const Document& doc, std::string_view path) {
+  return EqualFold(path, kUserRoot) || doc.existing.count(Folded(path)) != 0;
+}
+
+// ---- Messages ----
+//
+// Each problem is said once per run, however often the program meets it.
+
+std::mutex sayMutex;
+std::unordered_set<std::string> said;
+
+void Say(const std::string& message) {
+  {
+    std::lock_guard<std::mutex> guard(sayMutex);
+    if (!said.insert(message).second) return;
+  }
+  std::fprintf(stderr, "corvella: %s\n", message.c_str());
+}
+
+std::string Errno(int error) { return std::strerror(error); }
+
+void ReportProblems(const std::string& path, const ParseResult& parsed) {
+  std::size_t shown = 0;
+  for (const std::string& p : parsed.problems) {
+    if (shown++ == kMaxReportedProblems) {
+      Say("registry file " + path + ": " + std::to_string(parsed.problems.size() - kMaxReportedProblems) +
+          " more bad lines skipped (they stay in the file as they are)");
+      break;
+    }
+    Say("registry file " + path + ": " + p + " (line skipped; it stays in the file as it is)");
+  }
+}
 
 // ---- Files ----
-
-struct FileBytes {
-  bool exists = false;
-  std::string bytes;
-  struct stat st {};
-};
-
-// 0 on success (also when the file does not exist), else kRegCantRead.
-long ReadFileBytes(const std::string& path, FileBytes& out) {
-  out = FileBytes{};
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return kRegSuccess;
-    std::fprintf(stderr, "corvella: can't open the registry file %s: %s\n", path.c_str(),
-                 std::strerror(errno));
-    return kRegCantRead;
-  }
-  long rc = kRegSuccess;
-  if (::fstat(fd, &out.st) != 0 || !S_ISREG(out.st.st_mode)) {
-    std::fprintf(stderr, "corvella: the registry file %s is not a regular file\n", path.c_str());
-    rc = kRegCantRead;
-  } else if (static_cast<std::size_t>(out.st.st_size) > kMaxFileSize) {
-    std::fprintf(stderr, "corvella: the registry file %s is larger than %zu bytes; left alone\n",
-                 path.c_str(), kMaxFileSize);
-    rc = kRegCantRead;
-  } else {
-    out.bytes.resize(static_cast<std::size_t>(out.st.st_size));
-    std::size_t got = 0;
-    while (rc == kRegSuccess) {
-      if (got == out.bytes.size()) out.bytes.resize(got + 4096);  // the file grew meanwhile
-      const ssize_t n = ::read(fd, out.bytes.data() + got, out.bytes.size() - got);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        std::fprintf(stderr, "corvella: can't read the registry file %s: %s\n", path.c_str(),
-                     std::strerror(errno));
-        rc = kRegCantRead;
-      } else if (n == 0) {
-        break;
-      } else {
-        got += static_cast<std::size_t>(n);
-        if (got > kMaxFileSize) rc = kRegCantRead;
-      }
-    }
-    out.bytes.resize(got);
-    out.exists = rc == kRegSuccess;
-  }
-  ::close(fd);
-  return rc;
-}
-
-// A symbolic link is followed, so that the file it points to is replaced and
-// not the link.
-std::string ResolvePath(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      std::string resolved(real);
-      std::free(real);
-      return resolved;
-    }
-  }
-  return path;
-}
 
 std::string ParentDir(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -429,21 +589,13 @@ std::string ParentDir(const std::string& path) {
 
 bool MakeDirs(const std::string& dir) {
   struct stat st {};
-  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+  }
   if (dir != "/" && dir != "." && !MakeDirs(ParentDir(dir))) return false;
   return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-void ReportProblems(const std::string& path, const ParseResult& parsed) {
-  std::size_t shown = 0;
-  for (const std::string& p : parsed.problems) {
-    if (shown++ == kMaxReportedProblems) {
-      std::fprintf(stderr, "corvella: registry file %s: %zu more bad lines skipped\n", path.c_str(),
-                   parsed.problems.size() - kMaxReportedProblems);
-      break;
-    }
-    std::fprintf(stderr, "corvella: registry file %s: %s (line skipped)\n", path.c_str(), p.c_str());
-  }
 }
 
 // A name beside `path` for keeping the current file: "<path>.damaged-<time>".
@@ -455,15 +607,27 @@ std::string AsideName(const std::string& path) {
   std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
   const std::string base = path + ".damaged-" + stamp;
   std::string name = base;
-  for (int n = 2; ::access(name.c_str(), F_OK) == 0; ++n) name = base + "-" + std::to_string(n);
+  struct stat st {};
+  for (int n = 2; ::lstat(name.c_str(), &st) == 0; ++n) name = base + "-" + std::to_string(n);
   return name;
 }
 
-// Holds the writers' lock of one registry file for its lifetime.
+// Holds the writers' lock of one registry file for its lifetime. The lock file
+// is made beside the registry file, never through a link.
 class WriterLock {
  public:
   explicit WriterLock(const std::string& file) {
-    fd_ = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const std::string name = file + ".lock";
+    fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0 && errno == EEXIST) {
+      fd_ = ::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      struct stat st {};
+      if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())) {
+        ::close(fd_);
+        fd_ = -1;
+        errno = EPERM;
+      }
+    }
     if (fd_ < 0) return;
     while (::flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) {
@@ -510,12 +674,14 @@ bool ReplaceFile(const std::string& path, std::string_view text) {
   const std::string temp = path + ".tmp-" + std::to_string(::getpid());
   int fd = -1;
   if (writeFault != RegWriteFault::CreateTemp) {
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    fd = ::open(temp.c_str(), kFlags, 0600);
+    if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) fd = ::open(temp.c_str(), kFlags, 0600);
   } else {
     errno = ENOSPC;
   }
   if (fd < 0) {
-    std::fprintf(stderr, "corvella: can't create %s: %s\n", temp.c_str(), std::strerror(errno));
+    Say("can't create " + temp + ": " + Errno(errno) + "; the registry file is left as it was");
     return false;
   }
   bool ok = true;
@@ -549,8 +715,8 @@ bool ReplaceFile(const std::string& path, std::string_view text) {
     }
   }
   if (!ok) {
-    std::fprintf(stderr, "corvella: can't write the registry file %s (%s: %s); the old file is kept\n",
-                 path.c_str(), step, std::strerror(errno));
+    Say("can't write the registry file " + path + " (" + step + ": " + Errno(errno) +
+        "); the old file is kept and the change is not saved");
     ::unlink(temp.c_str());
     return false;
   }
@@ -572,124 +738,256 @@ void RemoveStaleTemporaries(const std::string& path) {
   ::closedir(d);
 }
 
-// Keeps the file's current content at an aside name (a hard link, or a copy
-// where links don't work). False when nothing could be kept.
-bool KeepAside(const std::string& path, const std::string& bytes) {
-  const std::string aside = AsideName(path);
-  if (::link(path.c_str(), aside.c_str()) == 0 || ReplaceFile(aside, bytes)) {
-    std::fprintf(stderr, "corvella: the registry file's old content is kept as %s\n", aside.c_str());
-    return true;
-  }
-  return false;
-}
-
-// ---- Reading ----
+// ---- The store ----
 //
-// Readers don't lock: every write replaces the file whole, so a reader sees the
-// old or the new file. The file is read again at every call (it is small), so
-// changes by other processes and by hand are seen at once; the problems of a
-// file are reported once, not at every read.
+// The file is read and parsed once and kept with its identity (device, inode,
+// size, change times); later calls look at the identity alone and read the
+// file again only when it has changed. A file changed moments before it was
+// read could change again unnoticed within the file system's time stamp
+// granularity, so such a copy is read again at the next call. Writers hold the
+// writers' lock, read the file the same way and replace it whole.
+//
+// Paths: the registry file itself is read and replaced; a symbolic link at its
+// path is read when it leads to a regular file of this user but never written
+// through (nothing is renamed, replaced or made where a link points); anything
+// else that is not a regular file (a FIFO, a device, a directory) is neither
+// opened for long nor touched.
 
-std::mutex reportMutex;
-std::size_t reportedHash = 0;
-std::string reportedPath;
+struct FileId {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  std::int64_t mtime = 0;
+  std::int64_t ctime = 0;
+  bool operator==(const FileId&) const = default;
+};
 
-void ReportProblemsOnce(const std::string& path, const std::string& bytes, const ParseResult& parsed) {
-  if (parsed.problems.empty()) return;
-  std::lock_guard<std::mutex> guard(reportMutex);
-  const std::size_t hash = std::hash<std::string>{}(bytes);
-  if (path == reportedPath && hash == reportedHash) return;
-  reportedPath = path;
-  reportedHash = hash;
-  ReportProblems(path, parsed);
+std::int64_t Nanos(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+FileId IdOf(const struct stat& st) {
+  return FileId{true, st.st_dev, st.st_ino, st.st_size, Nanos(st.st_mtim), Nanos(st.st_ctim)};
 }
 
-// Moves an unparsable file aside; the caller holds the writers' lock.
-void SetDamagedFileAside(const std::string& path) {
-  const std::string aside = AsideName(path);
-  if (::rename(path.c_str(), aside.c_str()) == 0) {
-    std::fprintf(stderr,
-                 "corvella: the registry file %s is not a registry file (header \"%.*s\" "
-                 "missing); it was renamed to %s and defaults are used\n",
-                 path.c_str(), static_cast<int>(kHeader.size()), kHeader.data(), aside.c_str());
-  } else {
-    std::fprintf(stderr, "corvella: the registry file %s is damaged and can't be renamed (%s)\n",
-                 path.c_str(), std::strerror(errno));
-  }
+constexpr std::int64_t kRacyNanos = 100'000'000;  // newer than this when read: read again
+
+struct Store {
+  std::string path;
+  bool valid = false;
+  bool trusted = false;  // the copy may be used while the identity stays the same
+  bool link = false;     // the path is a symbolic link: read only
+  FileId id;
+  Document doc;
+};
+
+std::recursive_mutex storeMutex;
+Store store;
+std::size_t fileReads = 0;
+std::size_t storeAccesses = 0;
+std::size_t readFaultFirst = 0;
+std::size_t readFaultCount = 0;
+
+std::int64_t NowNanos() {
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return Nanos(now);
 }
 
 std::span<const std::uint8_t> AsBytes(const std::string& s) {
   return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
 }
 
-// Loads the file for reading into `data`. A missing or empty file is an empty
-// registry.
-long LoadForRead(const std::string& path, RegistryData& data) {
-  data = RegistryData{};
-  FileBytes f;
-  if (const long rc = ReadFileBytes(path, f); rc != kRegSuccess) return rc;
-  if (!f.exists || f.bytes.empty()) return kRegSuccess;
-  ParseResult result = ParseRegistryText(AsBytes(f.bytes), data);
-  if (result.headerOk) {
-    ReportProblemsOnce(path, f.bytes, result);
-    return kRegSuccess;
+// Reads all of `fd` (a regular file of `size` bytes, which may still grow).
+long ReadAllOf(int fd, const std::string& path, std::size_t size, std::string& bytes) {
+  bytes.resize(size);
+  std::size_t got = 0;
+  ++fileReads;
+  while (true) {
+    if (got == bytes.size()) bytes.resize(got + 4096);  // the file grew meanwhile
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Say("can't read the registry file " + path + ": " + Errno(errno) +
+          "; defaults are used for what could not be read, and the file is not written");
+      return kRegCantRead;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+    if (got > kMaxFileSize) {
+      Say("the registry file " + path + " is larger than 64 MiB; it is neither read nor written");
+      return kRegCantRead;
+    }
   }
-  // Move it aside under the writers' lock, after making sure it is still the
-  // same bad file and not one a writer has just put in place.
-  data = RegistryData{};
-  WriterLock lock(path);
-  FileBytes again;
-  if (!lock.Held() || ReadFileBytes(path, again) != kRegSuccess || !again.exists || again.bytes.empty()) {
-    return kRegSuccess;
-  }
-  result = ParseRegistryText(AsBytes(again.bytes), data);
-  if (result.headerOk) {
-    ReportProblemsOnce(path, again.bytes, result);
-  } else {
-    data = RegistryData{};
-    SetDamagedFileAside(path);
-  }
+  bytes.resize(got);
   return kRegSuccess;
 }
 
+// Moves an unparsable file aside; the caller holds the writers' lock.
+void SetDamagedFileAside(const std::string& path) {
+  const std::string aside = AsideName(path);
+  if (::rename(path.c_str(), aside.c_str()) == 0) {
+    Say("the registry file " + path + " is not a registry file (header \"" + std::string(kHeader) +
+        "\" missing); it was renamed to " + aside + " and defaults are used");
+  } else {
+    Say("the registry file " + path + " is damaged and can't be renamed (" + Errno(errno) +
+        "); defaults are used and it is not written");
+  }
+}
+
+enum class Purpose { Read, Write };
+
+// Brings `store` up to date with the file at `path`. Readers get an empty
+// document for a missing file; a damaged file is set aside (under the
+// writers' lock: `locked` tells whether the caller holds it).
+long Refresh(const std::string& path, bool locked) {
+  ++storeAccesses;
+  if (readFaultCount > 0 && storeAccesses >= readFaultFirst && storeAccesses < readFaultFirst + readFaultCount) {
+    store.valid = false;
+    Say("can't read the registry file " + path + ": " + Errno(EIO) +
+        "; defaults are used for what could not be read, and the file is not written");
+    return kRegCantRead;
+  }
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) {
+      if (!(store.valid && store.path == path && !store.id.exists)) {
+        store = Store{path, true, true, false, FileId{}, Document{}};
+      }
+      return kRegSuccess;
+    }
+    store.valid = false;
+    Say("can't open the registry file " + path + ": " + Errno(errno) + "; defaults are used and it is not written");
+    return kRegCantRead;
+  }
+  const bool link = S_ISLNK(st.st_mode);
+  if (link) {
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || target.st_uid != ::geteuid()) {
+      store.valid = false;
+      Say("the registry file " + path +
+          " is a symbolic link that does not lead to a regular file of yours; it is neither read nor "
+          "written, defaults are used");
+      return kRegCantRead;
+    }
+    Say("the registry file " + path +
+        " is a symbolic link; it is read but never written through, so settings changed in this run are "
+        "not saved");
+    st = target;
+  } else if (!S_ISREG(st.st_mode)) {
+    store.valid = false;
+    Say("the registry file " + path + " is not a regular file; it is neither read nor written, defaults are used");
+    return kRegCantRead;
+  }
+  if (static_cast<std::size_t>(st.st_size) > kMaxFileSize) {
+    store.valid = false;
+    Say("the registry file " + path + " is larger than 64 MiB; it is neither read nor written, defaults are used");
+    return kRegCantRead;
+  }
+  if (store.valid && store.trusted && store.path == path && store.link == link && store.id == IdOf(st)) {
+    return kRegSuccess;
+  }
+
+  // Never blocks (a FIFO put in place meanwhile) and never follows a link
+  // that was not there a moment ago.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (link ? 0 : O_NOFOLLOW));
+  if (fd < 0) {
+    store.valid = false;
+    Say("can't open the registry file " + path + ": " + Errno(errno) + "; defaults are used and it is not written");
+    return kRegCantRead;
+  }
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    store.valid = false;
+    Say("the registry file " + path + " is not a regular file; it is neither read nor written, defaults are used");
+    return kRegCantRead;
+  }
+  const std::int64_t readAt = NowNanos();
+  std::string bytes;
+  const long rc = ReadAllOf(fd, path, static_cast<std::size_t>(opened.st_size), bytes);
+  ::close(fd);
+  if (rc != kRegSuccess) {
+    store.valid = false;
+    return rc;
+  }
+  Store fresh;
+  fresh.path = path;
+  fresh.valid = true;
+  fresh.link = link;
+  fresh.id = IdOf(opened);
+  fresh.id.size = static_cast<off_t>(bytes.size()) == opened.st_size ? opened.st_size : -1;
+  fresh.trusted = readAt - fresh.id.mtime > kRacyNanos && fresh.id.size >= 0;
+  if (!bytes.empty()) {
+    const ParseResult result = ParseDocument(AsBytes(bytes), fresh.doc);
+    if (!result.headerOk) {
+      fresh.doc = Document{};
+      if (link) {
+        Say("the registry file " + path + " (a symbolic link) is not a registry file; defaults are used");
+      } else if (locked) {
+        SetDamagedFileAside(path);
+        fresh.id = FileId{};
+      } else {
+        // Set it aside under the writers' lock, after making sure it is still
+        // the same bad file and not one a writer has just put in place.
+        WriterLock lock(path);
+        store.valid = false;
+        if (!lock.Held()) return kRegSuccess;
+        return Refresh(path, true);
+      }
+    }
+    ReportProblems(path, result);
+  }
+  store = std::move(fresh);
+  return kRegSuccess;
+}
+
+// Pending writes of a batch (BeginRegistryWrites).
+struct PendingWrite {
+  std::string file;
+  std::string keyPath;
+  std::optional<RegValueData> value;  // nullopt: only the key is created
+};
+int batchDepth = 0;
+std::vector<PendingWrite> pending;
+
 // Read-modify-write of the file under the writers' lock. `change` edits the
-// data and returns false when nothing needs writing.
+// document and returns false when nothing needs writing.
 template <typename Change>
 long Modify(const std::string& path, Change&& change) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A link, a FIFO, a directory: nothing is written there, or through it
+    // (looking at it says what it is, once).
+    Refresh(path, false);
+    return kRegCantWrite;
+  }
   if (!MakeDirs(ParentDir(path))) {
-    std::fprintf(stderr, "corvella: can't create the directory of the registry file %s: %s\n",
-                 path.c_str(), std::strerror(errno));
+    Say("can't create the directory of the registry file " + path + ": " + Errno(errno) +
+        "; settings are not saved");
     return kRegCantWrite;
   }
   WriterLock lock(path);
   if (!lock.Held()) {
-    std::fprintf(stderr, "corvella: can't lock the registry file %s.lock: %s\n", path.c_str(),
-                 std::strerror(errno));
+    Say("can't lock the registry file " + path + ".lock: " + Errno(errno) + "; settings are not saved");
     return kRegCantWrite;
   }
   RemoveStaleTemporaries(path);
-  FileBytes f;
-  if (const long rc = ReadFileBytes(path, f); rc != kRegSuccess) return rc;  // never overwrite what we can't read
-  RegistryData data;
-  bool keepOld = false;
-  if (f.exists && !f.bytes.empty()) {
-    ParseResult result = ParseRegistryText(AsBytes(f.bytes), data);
-    if (!result.headerOk) {
-      SetDamagedFileAside(path);
-      data = RegistryData{};
-    } else if (!result.problems.empty()) {
-      ReportProblemsOnce(path, f.bytes, result);
-      keepOld = true;
-    }
-  }
-  if (!change(data)) return kRegSuccess;
-  // The write drops bad lines: keep the old file as it was first.
-  if (keepOld && !KeepAside(path, f.bytes)) return kRegCantWrite;
-  const std::string text = FormatRegistryText(data);
+  if (const long rc = Refresh(path, true); rc != kRegSuccess) return rc;  // never overwrite what we can't read
+  if (store.link) return kRegCantWrite;
+  Document doc = store.doc;
+  if (!change(doc)) return kRegSuccess;
+  const std::string text = DocumentText(doc);
   if (!ReplaceFile(path, text)) return kRegCantWrite;
+  // What was just written is the file now.
+  struct stat written {};
+  if (::lstat(path.c_str(), &written) == 0 && S_ISREG(written.st_mode) &&
+      static_cast<std::size_t>(written.st_size) == text.size()) {
+    store = Store{path, true, true, false, IdOf(written), std::move(doc)};
+  } else {
+    store.valid = false;
+  }
   return kRegSuccess;
 }
-
 
 // ---- Names and keys ----
 
@@ -723,45 +1021,47 @@ std::optional<std::string> FullKeyPath(const char16_t* path) {
   return std::string(kUserRoot) + "\\" + *utf8;
 }
 
-RegKeyData* FindKey(RegistryData& data, std::string_view path) {
-  for (RegKeyData& k : data.keys) {
-    if (EqualFold(k.path, path)) return &k;
-  }
-  return nullptr;
-}
-
-bool KeyExists(const RegistryData& data, std::string_view path) {
-  if (EqualFold(path, kUserRoot)) return true;
-  for (const RegKeyData& k : data.keys) {
-    if (StartsWithFold(k.path, path) && (k.path.size() == path.size() || k.path[path.size()] == '\\')) {
+bool PendingKey(const std::string& file, std::string_view path) {
+  for (const PendingWrite& w : pending) {
+    if (w.file == file && StartsWithFold(w.keyPath, path) &&
+        (w.keyPath.size() == path.size() || w.keyPath[path.size()] == '\\')) {
       return true;
     }
   }
   return false;
 }
 
-const RegValueData* FindValue(const RegKeyData& key, std::string_view name) {
-  for (const RegValueData& v : key.values) {
-    if (EqualFold(v.name, name)) return &v;
+const RegValueData* PendingValue(const std::string& file, std::string_view path, std::string_view name) {
+  const RegValueData* found = nullptr;
+  for (const PendingWrite& w : pending) {
+    if (w.value && w.file == file && EqualFold(w.keyPath, path) && EqualFold(w.value->name, name)) {
+      found = &*w.value;
+    }
   }
-  return nullptr;
+  return found;
 }
 
 long OpenOrCreate(const char16_t* path, std::uint32_t access, HKey* key, bool create) {
   if (path == nullptr || key == nullptr) return kRegInvalidParameter;
   auto full = FullKeyPath(path);
   if (!full) return kRegInvalidParameter;
-  const std::string file = ResolvePath(RegistryFilePath());
-  RegistryData data;
-  if (const long rc = LoadForRead(file, data); rc != kRegSuccess && !create) return rc;
-  if (!KeyExists(data, *full)) {
+  const std::string file = RegistryFilePath();
+  std::lock_guard<std::recursive_mutex> guard(storeMutex);
+  const long rc = Refresh(file, false);
+  if (rc != kRegSuccess && !create) return rc;
+  const bool exists = rc == kRegSuccess && (DocKeyExists(store.doc, *full) || PendingKey(file, *full));
+  if (!exists) {
     if (!create) return kRegFileNotFound;
-    const long rc = Modify(file, [&](RegistryData& d) {
-      if (KeyExists(d, *full)) return false;
-      d.keys.push_back(RegKeyData{*full, {}});
-      return true;
-    });
-    if (rc != kRegSuccess) return rc;
+    if (batchDepth > 0) {
+      pending.push_back(PendingWrite{file, *full, std::nullopt});
+    } else {
+      const long wrc = Modify(file, [&](Document& d) {
+        if (DocKeyExists(d, *full)) return false;
+        KeyForWriting(d, *full);
+        return true;
+      });
+      if (wrc != kRegSuccess) return wrc;
+    }
   }
   *key = new RegKey{file, *full, access};
   return kRegSuccess;
@@ -831,10 +1131,10 @@ long ReadValue(HKey key, const char16_t* name, std::uint32_t* type, std::uint8_t
   try {
     auto valueName = NameToUtf8(name);
     if (!valueName) return kRegFileNotFound;
-    RegistryData registry;
-    if (const long rc = LoadForRead(key->file, registry); rc != kRegSuccess) return rc;
-    const RegKeyData* k = FindKey(registry, key->path);
-    const RegValueData* v = k != nullptr ? FindValue(*k, *valueName) : nullptr;
+    std::lock_guard<std::recursive_mutex> guard(storeMutex);
+    if (const long rc = Refresh(key->file, false); rc != kRegSuccess) return rc;
+    const RegValueData* v = PendingValue(key->file, key->path, *valueName);
+    if (v == nullptr) v = FindDocValue(store.doc, key->path, *valueName);
     if (v == nullptr) return kRegFileNotFound;
     const auto needed = static_cast<std::uint32_t>(v->data.size());
     if (type != nullptr) *type = v->type;
@@ -869,20 +1169,13 @@ long WriteValue(HKey key, const char16_t* name, std::uint32_t type, const std::u
     auto valueName = NameToUtf8(name);
     if (!valueName) return kRegInvalidParameter;
     RegValueData value{*valueName, type, std::vector<std::uint8_t>(data, data + size)};
-    return Modify(key->file, [&](RegistryData& registry) {
-      RegKeyData* k = FindKey(registry, key->path);
-      if (k == nullptr) {
-        registry.keys.push_back(RegKeyData{key->path, {}});
-        k = &registry.keys.back();
-      }
-      for (RegValueData& v : k->values) {
-        if (EqualFold(v.name, value.name)) {
-          v.type = value.type;
-          v.data = std::move(value.data);
-          return true;
-        }
-      }
-      k->values.push_back(std::move(value));
+    std::lock_guard<std::recursive_mutex> guard(storeMutex);
+    if (batchDepth > 0) {
+      pending.push_back(PendingWrite{key->file, key->path, std::move(value)});
+      return kRegSuccess;
+    }
+    return Modify(key->file, [&](Document& doc) {
+      SetDocValue(doc, key->path, std::move(value));
       return true;
     });
   } catch (const std::bad_alloc&) {
@@ -890,65 +1183,54 @@ long WriteValue(HKey key, const char16_t* name, std::uint32_t type, const std::u
   }
 }
 
-ParseResult ParseRegistryText(std::span<const std::uint8_t> bytes, RegistryData& out) {
-  out = RegistryData{};
-  ParseResult result;
-  std::string text;
-  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-    std::u16string units;
-    units.reserve(bytes.size() / 2);
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      units.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
-    }
-    text = Utf16ToUtf8(units);
-  } else {
-    text.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-  }
+void BeginRegistryWrites() {
+  std::lock_guard<std::recursive_mutex> guard(storeMutex);
+  ++batchDepth;
+}
 
-  std::vector<std::string_view> lines;
-  for (std::size_t start = 0; start <= text.size();) {
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      if (start < text.size()) lines.push_back(std::string_view(text).substr(start));
-      break;
+long CommitRegistryWrites() {
+  std::lock_guard<std::recursive_mutex> guard(storeMutex);
+  if (batchDepth == 0) return kRegSuccess;
+  if (--batchDepth > 0) return kRegSuccess;
+  std::vector<PendingWrite> writes;
+  writes.swap(pending);
+  long result = kRegSuccess;
+  try {
+    // One replacement per file (the program has one).
+    std::vector<std::string> files;
+    for (const PendingWrite& w : writes) {
+      if (std::find(files.begin(), files.end(), w.file) == files.end()) files.push_back(w.file);
     }
-    lines.push_back(std::string_view(text).substr(start, end - start));
-    start = end + 1;
-  }
-  if (lines.empty() || TrimRight(lines[0]) != kHeader) return result;
-  result.headerOk = true;
-
-  Parser parser{out, result, {}, {}, std::nullopt, false};
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const std::size_t lineNo = i + 1;
-    std::string_view line = TrimLeft(lines[i]);
-    if (TrimRight(line).empty() || line.front() == ';') continue;
-    auto valid = [&](std::string_view l) { return Utf8ToUtf16Strict(l).has_value(); };
-    if (!valid(line)) {
-      parser.Problem(lineNo, "not valid UTF-8");
-      continue;
-    }
-    if (line.front() == '[') {
-      parser.KeyLine(lineNo, line);
-    } else if (line.front() == '"' || line.front() == '@') {
-      // Continuation lines hold only hex digits and commas; anything else,
-      // bad UTF-8 included, fails the value.
-      // A line that starts a key, a value or a comment is never taken as a
-      // continuation, so that a broken list doesn't swallow the next key.
-      parser.ValueLine(lineNo, line, [&](std::string_view& next) {
-        if (i + 1 >= lines.size()) return false;
-        const std::string_view candidate = TrimLeft(lines[i + 1]);
-        if (!candidate.empty() && (candidate.front() == '[' || candidate.front() == '"' ||
-                                   candidate.front() == '@' || candidate.front() == ';')) {
-          return false;
+    for (const std::string& file : files) {
+      const long rc = Modify(file, [&](Document& doc) {
+        for (PendingWrite& w : writes) {
+          if (w.file != file) continue;
+          if (w.value) {
+            SetDocValue(doc, w.keyPath, std::move(*w.value));
+          } else {
+            KeyForWriting(doc, w.keyPath);
+          }
         }
-        next = lines[++i];
         return true;
       });
-    } else {
-      parser.Problem(lineNo, "not a key, value or comment line");
+      if (rc != kRegSuccess) result = rc;
     }
+  } catch (const std::bad_alloc&) {
+    result = kRegNotEnoughMemory;
+  }
+  return result;
+}
+
+ParseResult ParseRegistryText(std::span<const std::uint8_t> bytes, RegistryData& out) {
+  out = RegistryData{};
+  Document doc;
+  ParseResult result = ParseDocument(bytes, doc);
+  out.keys.reserve(doc.keys.size());
+  for (DocKey& key : doc.keys) {
+    RegKeyData k{std::move(key.path), {}};
+    k.values.reserve(key.values.size());
+    for (DocValue& v : key.values) k.values.push_back(std::move(v.value));
+    out.keys.push_back(std::move(k));
   }
   return result;
 }
@@ -967,5 +1249,18 @@ std::string FormatRegistryText(const RegistryData& data) {
 }
 
 void SetRegistryWriteFault(RegWriteFault fault) { writeFault = fault; }
+
+void SetRegistryReadFault(std::size_t nth, std::size_t count) {
+  std::lock_guard<std::recursive_mutex> guard(storeMutex);
+  storeAccesses = 0;
+  readFaultFirst = nth;
+  readFaultCount = nth == 0 ? 0 : count;
+  store.valid = false;
+}
+
+std::size_t RegistryFileReads() {
+  std::lock_guard<std::recursive_mutex> guard(storeMutex);
+  return fileReads;
+}
 
 }  // namespace pf

@@ -44,17 +44,34 @@
 //   spelling of the first writer is kept.
 //
 // Robustness: every write is atomic (temporary file in the same directory,
-// fsync, rename over the old file, then fsync of the directory), and writers of
-// all processes take an exclusive flock on "<file>.lock" and re-read the file
-// before they change it. A file without the header is renamed aside to
-// "<file>.damaged-<UTC time>" (never deleted) with a message on standard error,
-// and the registry reads as empty. A bad line is skipped with a message; before
-// a write drops such lines from the file, the old file is kept aside the same
-// way. A write that fails leaves the old file whole and returns an error; a
-// file that exists but can't be read (or is over 64 MiB) is never overwritten.
+// made with O_EXCL|O_NOFOLLOW and mode 0600, fsync, rename over the old file,
+// then fsync of the directory), and writers of all processes take an
+// exclusive flock on "<file>.lock" and look at the file again before they
+// change it. A file without the header is renamed aside to
+// "<file>.damaged-<UTC time>" (never deleted) with a message on standard
+// error, and the registry reads as empty. A bad line is skipped with a
+// message and stays in the file as it is: a write changes only the lines of
+// the values it writes (and adds new ones after their key's last line);
+// comments, blank lines and everything else are kept byte for byte. A write
+// that fails leaves the old file whole and returns an error; a file that
+// exists but can't be read (or is over 64 MiB) is never overwritten.
 // Temporary files ("<file>.tmp-<pid>") left by a killed writer are removed by
 // the next writer. The file is created with mode 0600, its directory with 0700.
-// Readers take no lock and read the file afresh at every call.
+//
+// What is at the path: a regular file is read and replaced. A symbolic link is
+// read when it leads to a regular file of this user and is never written
+// through (nothing is renamed, replaced or created where a link points); any
+// other link, a FIFO, a directory or a device is neither read nor written.
+// Opening never blocks. Each problem is said once per run on standard error,
+// with what is done about it.
+//
+// Reading: the file is read and parsed once and then looked up in an index;
+// it is read again only when its identity (inode, size, time stamps) has
+// changed, so changes by other processes and by hand are still seen.
+//
+// Writing several values as one: between BeginRegistryWrites and
+// CommitRegistryWrites the writes of this process are collected (and seen by
+// its reads) and then land in the file in one replacement, all or none.
 
 #include <cstdint>
 #include <span>
@@ -152,5 +169,19 @@ std::string FormatRegistryText(const RegistryData& data);
 // disk or a crash would. RegWriteFault::None turns it off.
 enum class RegWriteFault { None, CreateTemp, WriteTemp, SyncTemp, Rename };
 void SetRegistryWriteFault(RegWriteFault fault);
+
+// Collects this process's writes until the matching CommitRegistryWrites
+// (calls nest), then writes them to the file in one atomic replacement. The
+// commit returns the result of that write; the writes themselves return
+// success once they are collected.
+void BeginRegistryWrites();
+long CommitRegistryWrites();
+
+// Test hook: from now on, the `nth` to the (nth + count - 1)-th look at the
+// file (each OpenKey, CreateKey, ReadValue, QueryValue and write) fail as an
+// I/O error while reading the file would. 0 turns it off.
+void SetRegistryReadFault(std::size_t nth, std::size_t count = 1);
+// How many times this process has read the registry file's content.
+std::size_t RegistryFileReads();
 
 }  // namespace pf

@@ -8,6 +8,7 @@
 
 #include "platform/constants.h"
 #include "platform/endpoint.h"
+#include "platform/input_panel.h"
 #include "platform/message.h"
 #include "platform/controls/scrollbar.h"
 #include "platform/window.h"
@@ -96,6 +97,22 @@ Surface* DesktopSurface() { return &Sc().desktop; }
 
 ShellState& MutableShellState() { return Sc().shell; }
 
+bool RegisterShellClass(std::u16string_view name, WindowProc procedure) {
+  std::u16string key(name);
+  for (char16_t& c : key) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  auto& classes = St().classes;
+  if (classes.count(key) != 0) return classes[key]->shellWindow;
+  auto rec = std::make_unique<ClassRecord>();
+  rec->procedure = procedure;
+  rec->name = std::u16string(name);
+  rec->builtIn = true;
+  rec->shellWindow = true;
+  classes[key] = std::move(rec);
+  return true;
+}
+
 }  // namespace core
 
 bool SetScreenSize(int width, int height) {
@@ -119,12 +136,7 @@ bool StartPlatform() {
   s.running = true;
   InstallScrollBarHooks();  // the vertical scroll bar of windows that have one
 
-  auto& classes = St().classes;
-  auto rec = std::make_unique<ClassRecord>();
-  rec->procedure = TaskBarProc;
-  rec->name = u"HHTaskBar";
-  rec->builtIn = true;
-  classes[u"hhtaskbar"] = std::move(rec);
+  if (!RegisterShellClass(u"HHTaskBar", TaskBarProc)) return false;
   s.taskBar = CreateWindow(kExStyleTopmost, u"HHTaskBar", u"", kStylePopup | kStyleVisible, 0, 0, s.width,
                            kTaskBarHeight, nullptr, 0, nullptr, nullptr);
   return s.taskBar != nullptr;
@@ -134,6 +146,7 @@ void StopPlatform() {
   Screen& s = Sc();
   StopEndpoint();
   ResetWindows();
+  ResetInputPanel();
   ResetQueue();
   s.taskBar = nullptr;
   s.bottomBar = 0;
@@ -169,6 +182,7 @@ bool RequestFullScreen(HWin window, std::uint32_t flags) {
   }
   if ((flags & kFullScreenHideInputButton) != 0) s.shell.inputButtonVisible = false;
   if ((flags & kFullScreenShowInputButton) != 0) s.shell.inputButtonVisible = true;
+  ShowInputButton(s.shell.inputButtonVisible);
   if ((flags & kFullScreenHideStartIcon) != 0) s.shell.startIconVisible = false;
   if ((flags & kFullScreenShowStartIcon) != 0) s.shell.startIconVisible = true;
   s.shell.lastFullScreenFlags = flags;
@@ -177,6 +191,32 @@ bool RequestFullScreen(HWin window, std::uint32_t flags) {
 }
 
 ShellState GetShellState() { return Sc().shell; }
+
+bool ShellInitDialog(HWin dialog, std::uint32_t flags) {
+  constexpr std::uint32_t kKnown = kDialogInitDoneButton | kDialogInitSize | kDialogInitFullScreen |
+                                   kDialogInitInputPanelDown | kDialogInitNoMenuBar | kDialogInitEmptyMenu;
+  const WindowRecord* r = FindLocal(dialog);
+  if (r == nullptr || r->taskBar || r->destroying || (r->style & kStyleChild) != 0 || (flags & ~kKnown) != 0) {
+    return false;
+  }
+  if ((flags & kDialogInitInputPanelDown) != 0) ShowInputPanel(false);
+  if ((flags & kDialogInitDoneButton) != 0) {
+    SetWindowExStyle(dialog, GetWindowExStyle(dialog) | kExStyleCaptionOkButton);
+    RedrawNonClient(dialog);
+  }
+  if ((flags & (kDialogInitSize | kDialogInitFullScreen | kDialogInitNoMenuBar)) != 0) {
+    const Rect area = DefaultWindowArea();
+    int bottom = area.bottom;
+    if ((flags & kDialogInitNoMenuBar) != 0) {
+      bottom = ScreenHeight();
+    } else if ((flags & kDialogInitFullScreen) == 0 && GetInputPanelState().shown) {
+      bottom = std::min(bottom, InputPanelRect().top);
+    }
+    if (!IsWindow(dialog)) return false;
+    MoveWindow(dialog, 0, area.top, ScreenWidth(), std::max(0, bottom - area.top), true);
+  }
+  return IsWindow(dialog);
+}
 
 Rect ComposeScreen() {
   Screen& s = Sc();

@@ -44,15 +44,41 @@ Rect DefaultWindowArea();
 void SetShellBottomBarHeight(int height);
 
 // A full-screen request for `window` (kFullScreen* flags): the task-bar flags
-// hide or show the task bar window; the input-button and start-icon flags are
-// recorded. False for an invalid window.
+// hide or show the task bar window, the input-button flags the input-panel
+// button (input_panel.h); the start-icon flags show or hide the start flag of
+// the task bar. False for an invalid window.
 bool RequestFullScreen(HWin window, std::uint32_t flags);
 struct ShellState {
-  bool inputButtonVisible = true;
+  // The input-panel button (input_panel.h) shows only once a program asks
+  // for it with kFullScreenShowInputButton.
+  bool inputButtonVisible = false;
   bool startIconVisible = true;
   std::uint32_t lastFullScreenFlags = 0;
 };
 ShellState GetShellState();
+
+// The shell's dialog set-up (kDialogInit* flags), made when a dialog starts,
+// typically from its initialisation message:
+//   kDialogInitDoneButton   the caption gets the OK button
+//                           (kExStyleCaptionOkButton), which sends command 1
+//   kDialogInitSize         the dialog gets the screen's width and the height
+//                           from below the task bar down to the shell's menu
+//                           bar, or to the input panel when that is up
+//   kDialogInitFullScreen   the same down to the menu bar, panel or not
+//   kDialogInitNoMenuBar    the same down to the bottom of the screen (the
+//                           dialog has no menu bar, and covers the program's)
+//   kDialogInitInputPanelDown  the input panel is lowered first
+//   kDialogInitEmptyMenu    accepted; our dialogs never have a menu bar
+// The dialog is moved and sized with a repaint, so it gets the size message.
+// Flags outside these, or a window that is not a live top-level window (the
+// shell's own windows included), give false and change nothing.
+constexpr std::uint32_t kDialogInitDoneButton = 0x0001;
+constexpr std::uint32_t kDialogInitSize = 0x0002;
+constexpr std::uint32_t kDialogInitFullScreen = 0x0004;
+constexpr std::uint32_t kDialogInitInputPanelDown = 0x0008;
+constexpr std::uint32_t kDialogInitNoMenuBar = 0x0010;
+constexpr std::uint32_t kDialogInitEmptyMenu = 0x0020;
+bool ShellInitDialog(HWin dialog, std::uint32_t flags);
 
 // Composes the screen from the visible windows (desktop, then top-level
 // windows bottom to top, each with its children) into the framebuffer and

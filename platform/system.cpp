@@ -1,9 +1,8 @@
-// System metrics, the platform version and the shell's input-panel calls.
+// System metrics, the platform version and the dialog base units.
 #include "platform/system.h"
 
-#include "platform/dialog.h"
-
 #include "platform/constants.h"
+#include "platform/dialog.h"
 #include "platform/shell.h"
 
 namespace pf {
@@ -12,11 +11,6 @@ namespace {
 PlatformVersion& Version() {
   static PlatformVersion version;
   return version;
-}
-
-InputPanelState& Panel() {
-  static InputPanelState panel;
-  return panel;
 }
 
 }  // namespace
@@ -62,27 +56,6 @@ PlatformVersion GetPlatformVersion() { return Version(); }
 void SetPlatformVersion(PlatformVersion version) { Version() = version; }
 
 bool InitCommonControls() { return true; }
-
-bool SetInputPanelPreference(HWin window, int preference) {
-  Panel().preferenceWindow = window;
-  Panel().preference = preference;
-  return true;
-}
-
-bool ShowInputPanel(bool show) {
-  Panel().shown = show;
-  return true;
-}
-
-InputPanelState GetInputPanelState() { return Panel(); }
-
-bool HandleSettingChange(HWin window, WParam wParam, LParam lParam) {
-  (void)window;
-  (void)wParam;
-  (void)lParam;
-  Panel().settingChanges++;
-  return true;
-}
 
 long GetDialogBaseUnits() {
   const DialogBaseUnits units = SystemDialogBaseUnits();

@@ -1,6 +1,6 @@
 #pragma once
 // System information and shell settings: metrics, the platform version, the
-// common-controls start-up, and the input-panel calls the program makes.
+// common-controls start-up and the dialog base units.
 //
 // Metric values (pixels) of this handheld:
 //   screen width / height    the screen size (shell.h)
@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "platform/handles.h"
+#include "platform/input_panel.h"  // the input-panel calls, once declared here
 
 namespace pf {
 
@@ -30,22 +31,6 @@ void SetPlatformVersion(PlatformVersion version);
 
 // Starts the common controls: nothing to do here; always succeeds.
 bool InitCommonControls();
-
-// Whether a window wants the input panel up (recorded; there is no panel).
-bool SetInputPanelPreference(HWin window, int preference);
-// Shows or hides the input panel (recorded).
-bool ShowInputPanel(bool show);
-struct InputPanelState {
-  bool shown = false;
-  HWin preferenceWindow = nullptr;
-  int preference = 0;
-  int settingChanges = 0;  // calls of HandleSettingChange
-};
-InputPanelState GetInputPanelState();
-
-// The shell's handler for kMsgSettingChange: adjusts the window to the input
-// panel. Without a panel it only counts the call. Returns true.
-bool HandleSettingChange(HWin window, WParam wParam, LParam lParam);
 
 // The system's dialog base units: horizontal in the low word, vertical in the
 // high word: those of the font "System" 8 that dialog templates use (6 and

@@ -81,6 +81,11 @@ void Raise(HWin h) {
                           [&](HWin w) { return std::find(group.begin(), group.end(), w) != group.end(); }),
            tl.end());
   std::size_t at = 0;
+  // The shell's own windows (task bar, input panel) stay above all others.
+  const WindowRecord* raised = FindLocal(h);
+  if (raised == nullptr || !raised->taskBar) {
+    while (at < tl.size() && FindLocal(tl[at]) != nullptr && FindLocal(tl[at])->taskBar) ++at;
+  }
   if (!IsTopmostStyle(h)) {
     while (at < tl.size() && IsTopmostStyle(tl[at])) ++at;
   }
@@ -464,7 +469,7 @@ HWin CreateWindow(std::uint32_t exStyle, std::u16string_view className, std::u16
   rec->rect = rect;
   rec->title = std::u16string(title);
   rec->surface = std::make_unique<Surface>(width, height, 0xFFFFFF);
-  rec->taskBar = LowerAscii(className) == u"hhtaskbar" && cls->builtIn;
+  rec->taskBar = cls->builtIn && cls->shellWindow;
   rec->erase = true;
   const HWin h = HandleOf(rec->id);
   if (child) {

@@ -30,6 +30,7 @@ struct ClassRecord {
   std::u16string name;
   int windows = 0;       // live windows of this class
   bool builtIn = false;  // registered by the platform itself
+  bool shellWindow = false;  // the shell's own windows (task bar, input panel): never activated, always on top
 };
 
 struct DcRecord {
@@ -59,7 +60,7 @@ struct WindowRecord {
   std::vector<DcRecord> dcs;
   HWin lastFocus = nullptr;
   bool destroying = false;
-  bool taskBar = false;
+  bool taskBar = false;  // a shell window (ClassRecord::shellWindow): never activated, always on top
   // Proxy of a window in the running copy.
   bool remote = false;
   std::uint64_t remoteId = 0;
@@ -135,6 +136,14 @@ Surface* DesktopSurface();
 void NoteScreenChange();
 
 ShellState& MutableShellState();
+
+// Registers a class of the shell's own windows (built in, shellWindow) unless
+// it exists. False when it can't.
+bool RegisterShellClass(std::u16string_view name, WindowProc procedure);
+// The input panel and its button (input_panel.cpp): shows or hides the
+// button, and forgets the panel's windows and state (StopPlatform).
+void ShowInputButton(bool show);
+void ResetInputPanel();
 
 // Empties the message queue and forgets quit state and the idle handler.
 void ResetQueue();

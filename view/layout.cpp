@@ -1,6 +1,7 @@
 // Line layout: an ArticleDocument cut into the view's ArticleLine table.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,6 +20,7 @@ namespace {
 
 // Offsets are 16 bits wide: no record is read at or beyond 65536.
 constexpr std::size_t kMaxDocumentSpan = 0x10000;
+
 
 // The layout of one document into one view. Everything the out-of-memory path
 // needs is held here, outside the view: after a failed allocation ShutDown has
@@ -41,7 +43,11 @@ class Layout {
   bool SelectStyle(std::uint8_t style);
   void Separator(const ParagraphRecord& record);
   bool TextParagraph(const ParagraphRecord& record, int level);
-  int Measure(const std::uint8_t* text, int maxWidth, int* count) const;
+  int Measure(const std::uint8_t* text, int maxWidth, int* count);
+  // The advance of a byte drawn as its own code point in the selected font,
+  // asked of the platform once per font.
+  int ByteAdvance(std::uint8_t byte);
+  void ForgetByteAdvances() { byteAdvances_.fill(-1); }
 
   ArticleView* view_;
   pf::HDc dc_;
@@ -58,6 +64,7 @@ class Layout {
   std::uint16_t i_ = 0;      // next line
   int blankRows_ = 0;        // lines with 0x80 made so far
   bool rightToLeft_ = false;
+  std::array<int, 256> byteAdvances_{};  // -1: not asked yet for this font
 };
 
 int Layout::OutOfMemory() {
@@ -82,22 +89,42 @@ bool Layout::SelectStyle(std::uint8_t style) {
   EndTableHere();
   pf::HFont previous = nullptr;
   if (!view_detail::SelectVariant(view_, style, &previous)) return false;
+  ForgetByteAdvances();
   pf::TextMetrics metrics;
   pf::GetTextMetrics(dc_, &metrics);
   rowHeight_ = metrics.height;
   return true;
 }
 
-int Layout::Measure(const std::uint8_t* text, int maxWidth, int* count) const {
-  int width = std::max(maxWidth, 0);
+int Layout::Measure(const std::uint8_t* text, int maxWidth, int* count) {
+  const int width = std::max(maxWidth, 0);
   if (rightToLeft_) {
-    MeasureByWidths(view_->widths, text, &width, count);
-  } else {
-    SharedConverter.base = kBase97;
-    MeasureRun(dc_, text, &width, count);
-    SharedConverter.base = kBase97;
+    int used = width;
+    MeasureByWidths(view_->widths, text, &used, count);
+    return used;
   }
-  return width;
+  // Left-to-right text is drawn from its byte values, each one code point
+  // whose advance the platform gives; a run's extent is the sum of its
+  // advances. The characters that fit are counted as the platform counts
+  // them (zero advances after the last that fits included), one lookup a
+  // byte, so that a line costs what it holds and not the rest of its
+  // paragraph.
+  const int n = std::max(*count, 0);
+  int used = 0;
+  int k = 0;
+  for (; k < n && text[k] != 0; ++k) {
+    const int advance = ByteAdvance(text[k]);
+    if (used + advance > width) break;
+    used += advance;
+  }
+  *count = k;
+  return used;
+}
+
+int Layout::ByteAdvance(std::uint8_t byte) {
+  int& advance = byteAdvances_[byte];
+  if (advance < 0) advance = std::max(0, pf::GetCharAdvance(dc_, static_cast<char16_t>(byte)));
+  return advance;
 }
 
 void Layout::Separator(const ParagraphRecord& record) {
@@ -146,9 +173,6 @@ bool Layout::TextParagraph(const ParagraphRecord& record, int level) {
     std::reverse_copy(stored, stored + n, copy_);
     copy_[n] = 0;
     text = copy_;
-  } else {
-    EndTableHere();
-    if (!view_detail::ReserveSharedUnits(stored, n)) return false;
   }
   const int width = view_->width;
   if (indent_ >= width) indent_ = 0;
@@ -165,14 +189,24 @@ bool Layout::TextParagraph(const ParagraphRecord& record, int level) {
     int available = width - indent_;
     int t = c;
     int lead = 0;
+    int lineHang = 0;  // the hanging area on this line
     if (hang != 0) {
+      // The lead word is the word read first. It hangs in its area when it
+      // fits there whole; a wider one is never cut: it begins the first line
+      // at the paragraph's indent, as any first word would, and only the
+      // following lines start past the hanging area.
       int e = c;
       while (text[e] != 0 && text[e] != kSpace) ++e;
-      while (text[e] == kSpace) ++e;
-      lead = e - c;
-      t = e;
-      k -= lead;
-      available -= hang;
+      int wordLength = e - c;
+      const int wordWidth = Measure(text + c, view_detail::kUnlimitedWidth, &wordLength);
+      if (wordLength == e - c && wordWidth <= hang) {
+        while (text[e] == kSpace) ++e;
+        lead = e - c;
+        t = e;
+        k -= lead;
+        available -= hang;
+        lineHang = hang;
+      }
     }
     int w = Measure(text + t, available, &k);
 
@@ -201,17 +235,21 @@ bool Layout::TextParagraph(const ParagraphRecord& record, int level) {
     line.textOffset = static_cast<std::uint16_t>(rightToLeft_ ? record.textOffset + n - t - k
                                                               : record.textOffset + c);
     line.textLength = static_cast<std::uint16_t>(k);
-    line.hangWidth = static_cast<std::uint16_t>(hang);
+    line.hangWidth = static_cast<std::uint16_t>(lineHang);
     line.width = static_cast<std::uint16_t>(w);
     line.height = static_cast<std::uint16_t>(rowHeight_);
-    const int s = indent_ + hang;
+    const int s = indent_ + lineHang;
     int x = view_->left + s;
     switch (record.style & kStyleAlignMask) {
       case kStyleAlignRight: x = view_->left + width - s - w; break;
       case kStyleAlignCentre: x = view_->left + indent_ + (width - s - w) / 2; break;
       default: break;
     }
-    line.x = static_cast<std::uint16_t>(x);
+    // A line wider than its room (one character wider than the view, or an
+    // indent and hanging area that leave none) starts at the view's left
+    // edge, never left of it: x is an unsigned 16-bit position.
+    x = std::max(x, view_->left);
+    line.x = static_cast<std::uint16_t>(std::clamp(x, 0, 0xFFFF));
     // The paragraph's last line: nothing but spaces follows it.
     int rest = c + advance;
     while (text[rest] == kSpace) ++rest;
@@ -221,7 +259,7 @@ bool Layout::TextParagraph(const ParagraphRecord& record, int level) {
     } else {
       line.flags = static_cast<std::uint8_t>(record.style & ~kStyleBlankRow);
     }
-    indent_ = s;
+    indent_ += hang;  // the following lines start past the hanging area
     hang = 0;
     c += advance;
     ++i_;
@@ -253,6 +291,7 @@ int Layout::Run() {
 
   if (!view_detail::SelectVariant(view, kStylePlain, &previousFont_)) return OutOfMemory();
   fontSelected_ = true;
+  ForgetByteAdvances();
   pf::TextMetrics metrics;
   pf::GetTextMetrics(dc_, &metrics);
   rowHeight_ = metrics.height;

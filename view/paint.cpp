@@ -35,21 +35,30 @@ bool DrawLineRun(ArticleView* view, const ArticleLine& line, const std::uint8_t*
 }
 
 // The lead word of a right-to-left line lies after its text part in the stored
-// text, beyond the word the text part ends in and the spaces after it; it runs
-// to the end of the paragraph's text.
+// text, beyond the spaces that follow the text part: the paragraph's last
+// word, the one read first. (With no text part on the line, textOffset names
+// the spaces before the lead word, or the lead word itself.) Layout hangs a
+// lead word only when it fits its area whole, so it is drawn whole.
 struct LeadWord {
   std::size_t offset = 0;
   int count = 0;
   int width = 0;
 };
 
-LeadWord RightToLeftLeadWord(const ArticleView* view, const ArticleLine& line) {
+// Where the lead word's bytes lie, without measuring them.
+LeadWord RightToLeftLeadBytes(const ArticleView* view, const ArticleLine& line) {
   LeadWord lead;
   std::size_t at = static_cast<std::size_t>(line.textOffset) + line.textLength;
-  at += view_detail::RunLength(view, at, kSpace);
   while (at < view->documentSize && view->document[at] == kSpace) ++at;
   lead.offset = at;
-  lead.count = static_cast<int>(view_detail::RunLength(view, at, 0));
+  lead.count = static_cast<int>(view_detail::RunLength(view, at, kSpace));
+  return lead;
+}
+
+// The lead word measured in the selected font (the line's).
+LeadWord RightToLeftLeadWord(const ArticleView* view, const ArticleLine& line) {
+  LeadWord lead = RightToLeftLeadBytes(view, line);
+  const std::size_t at = lead.offset;
   lead.width = line.hangWidth;
   MeasureByWidths(view->widths, view->document + at, &lead.width, &lead.count);
   return lead;
@@ -101,19 +110,30 @@ bool PaintTextLine(ArticleView* view, const ArticleLine& line, int y) {
   return DrawLineRun(view, line, document + lead.textStart, line.textLength, line.x, y, line.width);
 }
 
+// One past the last stored byte the line shows: on the first line of a
+// right-to-left paragraph with a lead word, the lead word's end, for the lead
+// word lies after the text part.
+int LineEnd(const ArticleView* view, const ArticleLine& line) {
+  if (line.hangWidth != 0 && (line.flags & kStyleRightToLeft) != 0) {
+    const LeadWord lead = RightToLeftLeadBytes(view, line);
+    return static_cast<int>(lead.offset) + lead.count;
+  }
+  return line.textOffset + line.textLength;
+}
+
 bool HighlightLine(ArticleView* view, const ArticleLine& line, int y) {
   const std::uint8_t* document = view->document;
   if (line.hangWidth == 0) {
     return HighlightRun(view, document, line.textOffset, line.textLength, line.x, y, line);
   }
   if ((line.flags & kStyleRightToLeft) != 0) {
+    // The lead word is highlighted as far as the highlight covers it, as the
+    // text part is: a match in the text part leaves the lead word as it is.
     const LeadWord lead = RightToLeftLeadWord(view, line);
-    SharedConverter.base = RunBase(line);
-    const bool drawn = DrawColouredRun(view->dc, document + lead.offset, lead.count,
-                                       line.x + line.width + line.hangWidth - lead.width, y, lead.width,
-                                       line.height, kArticleBlue, kArticleYellow);
-    SharedConverter.base = kBase97;
-    if (!drawn) return false;
+    if (!HighlightRun(view, document, static_cast<std::uint16_t>(lead.offset), lead.count,
+                      line.x + line.width + line.hangWidth - lead.width, y, line)) {
+      return false;
+    }
     return HighlightRun(view, document, line.textOffset, line.textLength, line.x, y, line);
   }
   const LeftLead lead = LeftToRightLeadWord(view, line);
@@ -211,7 +231,7 @@ int PaintHighlight(ArticleView* view) {
     const ArticleLine line = view->lines[i];
     if (line.flags == 0 || line.height > heightLeft) break;
     const bool meets = line.textOffset <= view->highlightEnd &&
-                       line.textOffset + line.textLength >= view->highlightStart;
+                       LineEnd(view, line) >= view->highlightStart;
     if (!IsSeparatorStyle(line.flags) && meets && view_detail::LineInDocument(view, line)) {
       pf::HFont ignored = nullptr;
       // After a failed allocation the view may be gone: stop at once.

@@ -1,7 +1,8 @@
 // Layout and painting of the course's lessons with a real Hebrew font
 // ("David CLM", size 18): every lesson laid out at width 226, one lesson at a
 // time and all together; a document made of 1 to 16 copies of a lesson
-// (layout must stay linear in the size); a full 240 x 320 view painted
+// (layout must stay linear in the size); one paragraph of 64 KB in either
+// direction (the two must cost about the same); a full 240 x 320 view painted
 // with FontAsciiBase 1488 (the pointed path: one or two draw calls a byte) and
 // with 224 (one draw call a line).
 #include <benchmark/benchmark.h>
@@ -145,6 +146,55 @@ void LayoutScaled(benchmark::State& state) {
   ReleaseSharedConverter();
 }
 BENCHMARK(LayoutScaled)->RangeMultiplier(2)->Range(1, 16)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+
+// One paragraph of about 64 KB (lesson 1's texts joined by spaces), laid out
+// right to left (StyleByte 0xB1, measured with the width table) and left to
+// right (0x81, measured through the platform): both directions must cost
+// about the same and stay linear in the paragraph's length.
+void LayoutLongParagraph(benchmark::State& state) {
+  const bool rightToLeft = state.range(0) != 0;
+  App.Font = Block(kBase1488);
+  std::vector<std::uint8_t> text;
+  {
+    const Lesson lesson = Load(1);
+    std::vector<std::uint8_t> words;
+    std::size_t at = 0;
+    while (at < lesson.size && lesson.document[at] != 0) {
+      const bool separator = (lesson.document[at] & 0x07) == 0x07;
+      at += 2;
+      const std::size_t start = at;
+      while (at < lesson.size && lesson.document[at] != 0) ++at;
+      if (!separator && at > start) {
+        if (!words.empty()) words.push_back(' ');
+        words.insert(words.end(), lesson.document + start, lesson.document + at);
+      }
+      ++at;
+    }
+    ReleaseBlock(lesson.document);
+    while (!words.empty() && text.size() + words.size() + 1 < 65000) {
+      if (!text.empty()) text.push_back(' ');
+      text.insert(text.end(), words.begin(), words.end());
+    }
+    while (!words.empty() && text.size() < 65000) text.push_back(words[text.size() % words.size()]);
+  }
+  std::vector<std::uint8_t> all{static_cast<std::uint8_t>(rightToLeft ? 0xB1 : 0x81), 0};
+  all.insert(all.end(), text.begin(), text.end());
+  all.insert(all.end(), {0, 0, 0, 0, 0, 0});
+  auto* block = static_cast<std::uint8_t*>(CheckedAlloc(all.size()));
+  std::memcpy(block, all.data(), all.size());
+  Screen screen;
+  ArticleView* view = ViewOf(screen, 226, 268, App.Font);
+  if (LayoutArticle(view, block, all.size(), true) != 0) {
+    state.SkipWithError("not laid out");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(SetArticleViewSize(view, 226, 268));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["lines"] = view->lineCount;
+  DestroyArticleView(view);
+  ReleaseSharedConverter();
+}
+BENCHMARK(LayoutLongParagraph)->ArgName("rtl")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // A full screen of lesson text, painted with the area cleared first.
 void PaintFullView(benchmark::State& state) {

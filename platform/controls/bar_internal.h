@@ -20,7 +20,7 @@ struct RecordButton {
   HMenu popup = nullptr;    // drop-down buttons: the pop-up (part of the bar's menu)
 };
 
-// Makes the shell menu bar's window: top-level, topmost, owned by `owner`'s
+// Makes the shell menu bar's window: top-level, owned by `owner`'s
 // top-level window, across the bottom of the screen, hidden. It takes `menu`
 // (which may be null) into its ownership, also when it fails (null).
 HWin CreateShellBarWindow(HWin owner, HMenu menu, std::vector<RecordButton> buttons, bool inputButton);

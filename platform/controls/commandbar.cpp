@@ -693,8 +693,10 @@ HWin CreateShellBarWindow(HWin owner, HMenu menu, std::vector<RecordButton> butt
   }
   const int height = kCommandBarHeight;
   Bar* raw = record.get();
-  const HWin window = CreateWindow(kExStyleTopmost, kBarClass, u"", kStylePopup, 0, ScreenHeight() - height,
-                                   ScreenWidth(), height, ownerTop, 0, nullptr, raw);
+  // Not topmost: owned by the program's window it stays above that window,
+  // and a dialog that takes the whole screen (no menu bar) covers it.
+  const HWin window = CreateWindow(0, kBarClass, u"", kStylePopup, 0, ScreenHeight() - height, ScreenWidth(),
+                                   height, ownerTop, 0, nullptr, raw);
   if (window == nullptr) {
     Release(record.release());
     return nullptr;

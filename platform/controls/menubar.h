@@ -22,7 +22,7 @@
 // A record of any other length, a missing menu, string or pop-up makes the
 // creation fail.
 //
-// The bar is a top-level window, topmost, owned by the program's window,
+// The bar is a top-level window owned by the program's window (so above it),
 // across the bottom of the screen, kCommandBarHeight high; while it lives the
 // shell's default window area ends above it (SetShellBottomBarHeight). It
 // answers kMsgMenuBarGetSubMenu (wParam 0, lParam a button's command id) with

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "app/app_state.h"
@@ -204,6 +205,52 @@ TEST_F(MainWindowTest, TapsPageByZones) {
 
     App.Flags &= ~kFlagTapScrolling;
     EXPECT_EQ(tapMoves(view->left + view->width - 2, view->top + 2), 0);
+  });
+}
+
+// A font so tall that one row or none fits the view: every page request still
+// moves one row at least, in the direction asked.
+TEST_F(MainWindowTest, PagingMovesAtLeastOneRowWhenFewRowsAreShown) {
+  RunOnce(u"", [&] {
+    ArticleView* view = App.View;
+    ASSERT_NE(view, nullptr);
+    const auto scroll = [](std::uint32_t request) {
+      pf::SendMessage(App.MainWindow, pf::kMsgVScroll, request, 0);
+    };
+    struct Case {
+      int cell;        // test font cell height
+      int keyMode;     // Flags bits 20-22 (and the same for taps)
+    };
+    const Case cases[] = {
+        {view->height + 1, 1}, {view->height + 1, 2}, {view->height / 2 + 1, 1}, {view->height / 2 + 1, 4}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.cell);
+      SCOPED_TRACE(c.keyMode);
+      FontBlock block = App.Font;
+      block.FontSize = c.cell;
+      SetArticleFont(view, &block);
+      App.Flags = (App.Flags & ~(kFlagKeyPageMask | kFlagTapPageMask)) |
+                  (static_cast<std::uint32_t>(c.keyMode) << kFlagKeyPageShift) |
+                  (static_cast<std::uint32_t>(c.keyMode) << kFlagTapPageShift) | kFlagTapScrolling |
+                  kFlagTapZonesVertical;
+      ASSERT_GT(view->maxTopLine, 4);
+      const int start = 3;
+      const auto moves = [&](const std::function<void()>& request) {
+        view->topLine = static_cast<std::uint16_t>(start);
+        PaintArticle(view, true);
+        EXPECT_LE(view->paintedCount, 2);
+        request();
+        EXPECT_NE(Top(), start);
+        return Top() - start;
+      };
+      EXPECT_GT(moves([] { Key(pf::kVkNext); }), 0);
+      EXPECT_LT(moves([] { Key(pf::kVkPrior); }), 0);
+      EXPECT_GT(moves([&] { scroll(pf::kScrollPageDown); }), 0);
+      EXPECT_LT(moves([&] { scroll(pf::kScrollPageUp); }), 0);
+      const int x = view->left + view->width / 2;
+      EXPECT_GT(moves([&] { Tap(x, view->top + view->height - 2); }), 0);
+      EXPECT_LT(moves([&] { Tap(x, view->top + 2); }), 0);
+    }
   });
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/font.h"
+#include "platform/utf.h"
 #include "tests/platform_draw/draw_test_util.h"
 
 namespace pf {
@@ -195,6 +196,75 @@ TEST(TestFont, DrawTextLineCentresAndClips) {
   EXPECT_EQ(pic[7], "............###.###.");
 }
 
+TEST(TestFont, ExtTextOutClipsAndFillsItsRectangle) {
+  Canvas c(12, 8, 0xFF0000);
+  Selected s(c.dc, TestFont(8));
+  // As a link is drawn: blue, transparent, white background colour.
+  SetTextColor(c.dc, Rgb(0, 0, 255));
+  SetBkMode(c.dc, BkMode::Transparent);
+  SetBkColor(c.dc, Rgb(255, 255, 255));
+  const Rect box{0, 0, 6, 8};
+  struct Case {
+    unsigned options;
+    const Rect* rect;
+    const char* row0;
+    const char* row3;
+  };
+  const Case cases[] = {
+      {kEtoClipped, &box, "rrrrrrrrrrrr", "rbbbrbrrrrrr"},                 // "B" cut at the edge
+      {kEtoClipped | kEtoOpaque, &box, "......rrrrrr", ".bbb.brrrrrr"},    // box filled white first
+      {0, &box, "rrrrrrrrrrrr", "rbbbrbbbrrrr"},                           // not clipped
+      {kEtoClipped, nullptr, "rrrrrrrrrrrr", "rbbbrbbbrrrr"},              // no rectangle: nothing to clip to
+  };
+  const std::map<Pixel, char> legend{{W, '.'}, {0xFF0000, 'r'}, {0x0000FF, 'b'}};
+  for (const Case& k : cases) {
+    c.surface.Fill(0xFF0000);
+    ASSERT_TRUE(ExtTextOut(c.dc, 1, 0, k.options, k.rect, u"AB"));
+    const auto pic = Picture(c.surface, legend);
+    EXPECT_EQ(pic[0], k.row0) << k.options;
+    EXPECT_EQ(pic[3], k.row3) << k.options;
+  }
+  EXPECT_FALSE(ExtTextOut(c.dc, 0, 0, 0x1, &box, u"A")) << "unknown option";
+  EXPECT_FALSE(ExtTextOut(nullptr, 0, 0, 0, &box, u"A"));
+}
+
+TEST(TestFont, DescriptionOfAFontGivesBackWhatItWasMadeFrom) {
+  FontDescription made;
+  made.height = -13;
+  made.weight = 800;
+  made.underline = true;
+  made.faceName = std::u16string(kTestFontFace);
+  const HFont font = CreateFont(made);
+  FontDescription read;
+  ASSERT_TRUE(GetFontDescription(font, &read));
+  EXPECT_EQ(read.height, -13);
+  EXPECT_EQ(read.weight, 800);
+  EXPECT_TRUE(read.underline);
+  EXPECT_FALSE(read.italic);
+  EXPECT_EQ(read.faceName, kTestFontFace);
+  // A variant made from it: the same face and height, plain.
+  read.underline = false;
+  read.weight = 0;
+  const HFont variant = CreateFont(read);
+  TextMetrics a, b;
+  ASSERT_TRUE(GetFontMetrics(font, &a));
+  ASSERT_TRUE(GetFontMetrics(variant, &b));
+  EXPECT_EQ(a.height, b.height);
+  DeleteObject(variant);
+  DeleteObject(font);
+  // The stock font has every property zero; a handle of another kind fails.
+  FontDescription stock;
+  stock.height = 99;
+  ASSERT_TRUE(GetFontDescription(GetStockObject(StockObject::SystemFont), &stock));
+  EXPECT_EQ(stock.height, 0);
+  EXPECT_TRUE(stock.faceName.empty());
+  FontDescription untouched;
+  untouched.height = 7;
+  EXPECT_FALSE(GetFontDescription(nullptr, &untouched));
+  EXPECT_FALSE(GetFontDescription(GetStockObject(StockObject::BlackPen), &untouched));
+  EXPECT_EQ(untouched.height, 7);
+}
+
 TEST(TestFont, LonePointIsCentredByItsInk) {
   Canvas c(10, 12);
   Selected s(c.dc, TestFont(8));
@@ -332,17 +402,37 @@ TEST(RealFont, MissingFaceFallsBackAndBoldIsWider) {
   DeleteObject(em);
 }
 
-TEST(FontFamilies, HebrewFamiliesHaveCharacterSet177) {
+// The Hebrew faces of the Debian packages the project installs (culmus and
+// fonts-dejavu-core, see dev.sh) are listed with character set 177; faces
+// without the Hebrew letters are not.
+TEST(FontFamilies, DebianHebrewFacesHaveCharacterSet177) {
   const auto families = ListFontFamilies();
   auto find = [&](std::u16string_view name) {
     return std::find_if(families.begin(), families.end(),
                         [&](const FontFamily& f) { return f.faceName == name; });
   };
-  ASSERT_NE(find(u"DejaVu Sans"), families.end());
-  EXPECT_EQ(find(u"DejaVu Sans")->charSet, kHebrewCharSet);
-  ASSERT_NE(find(u"David CLM"), families.end());
-  EXPECT_EQ(find(u"David CLM")->charSet, kHebrewCharSet);
+  if (find(u"DejaVu Sans") == families.end() || find(u"David CLM") == families.end()) {
+    GTEST_SKIP() << "the Debian fonts are not installed: apt-get install fonts-dejavu-core culmus";
+  }
+  for (std::u16string_view hebrew : {u"DejaVu Sans", u"David CLM", u"Frank Ruehl CLM", u"Miriam CLM",
+                                     u"Nachlieli CLM", u"Simple CLM", u"Yehuda CLM"}) {
+    const auto it = find(hebrew);
+    ASSERT_NE(it, families.end()) << Utf16ToUtf8(hebrew) << " (culmus / fonts-dejavu-core)";
+    EXPECT_EQ(it->charSet, kHebrewCharSet) << Utf16ToUtf8(hebrew);
+  }
+  for (std::u16string_view latin : {u"DejaVu Serif", u"DejaVu Sans Mono"}) {
+    const auto it = find(latin);
+    ASSERT_NE(it, families.end()) << Utf16ToUtf8(latin);
+    EXPECT_EQ(it->charSet, kAnsiCharSet) << Utf16ToUtf8(latin);
+  }
   EXPECT_EQ(find(kTestFontFace), families.end());
+  // Each family once.
+  for (std::size_t i = 1; i < families.size(); ++i) EXPECT_NE(families[i - 1].faceName, families[i].faceName);
+}
+
+TEST(FontFamilies, EnumerationCallsBackOncePerFamilyUntilStopped) {
+  SetTestFontEnumerated(true);
+  const auto families = ListFontFamilies();
   // The callback form: every family once, with its character set; 0 stops it.
   struct Seen {
     int count = 0;
@@ -356,7 +446,7 @@ TEST(FontFamilies, HebrewFamiliesHaveCharacterSet177) {
   };
   EXPECT_EQ(EnumFontFamilies(nullptr, collect, reinterpret_cast<LParam>(&seen)), 1);
   EXPECT_EQ(seen.count, static_cast<int>(families.size()));
-  EXPECT_GE(seen.hebrew, 2);
+  EXPECT_GE(seen.hebrew, 1);  // the test font at least
   auto stop = [](const FontDescription&, const TextMetrics&, unsigned, LParam p) -> int {
     ++*reinterpret_cast<int*>(p);
     return 0;
@@ -365,12 +455,10 @@ TEST(FontFamilies, HebrewFamiliesHaveCharacterSet177) {
   EXPECT_EQ(EnumFontFamilies(nullptr, stop, reinterpret_cast<LParam>(&calls)), 0);
   EXPECT_EQ(calls, 1);
 
-  SetTestFontEnumerated(true);
-  const auto withTest = ListFontFamilies();
   SetTestFontEnumerated(false);
-  ASSERT_FALSE(withTest.empty());
-  EXPECT_EQ(withTest.front().faceName, kTestFontFace);
-  EXPECT_EQ(withTest.front().charSet, kHebrewCharSet);
+  ASSERT_FALSE(families.empty());
+  EXPECT_EQ(families.front().faceName, kTestFontFace);
+  EXPECT_EQ(families.front().charSet, kHebrewCharSet);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -59,6 +60,7 @@ class RegistryTest : public ::testing::Test {
   }
   void TearDown() override {
     pf::SetRegistryWriteFault(pf::RegWriteFault::None);
+    pf::SetRegistryReadFault(0);
     ::unsetenv("CORVELLA_REGISTRY");
     std::error_code ec;
     fs::permissions(dir_, fs::perms::owner_all, ec);
@@ -204,7 +206,7 @@ TEST_F(RegistryTest, ReadsHandWrittenVariants) {
             "\"Flags\"=dword:0000000A\r\n"
             "\"Blob\"=hex:01,02,\\\r\n"
             "    03,04\r\n"
-            "  \"Lesson\" = dword:1\r\n"
+            "  \"Lesson\" = dword:00000001\r\n"
             "[HKEY_CURRENT_USER\\Software\\Tarnwick\\Corvella]\r\n"
             "\"Flags\"=dword:0000000b\r\n");
   std::uint32_t type = 0;
@@ -411,21 +413,279 @@ TEST_F(RegistryTest, BadLinesAreSkippedAndTheRestIsKept) {
   EXPECT_NE(err.find("line 8"), std::string::npos) << err;
   EXPECT_NE(err.find("line 10"), std::string::npos) << err;
 
-  // A write keeps every good value (other keys too) and the old file aside.
+  // A write changes only the lines of what it writes: bad lines, comments,
+  // blank lines and other keys stay byte for byte, new values go after their
+  // key's last line, and nothing needs keeping aside.
   ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Put(u"Lesson", pf::kRegNumber, Bytes{8, 0, 0, 0}), 0);
   ASSERT_EQ(Put(u"FontSize", pf::kRegNumber, Bytes{12, 0, 0, 0}), 0);
+  ASSERT_EQ(Put(u"Keep", pf::kRegText, Utf16Bytes(u"too"), u"Software\\Other"), 0);
+  ASSERT_EQ(Put(u"Fresh", pf::kRegBinary, Bytes{1}, u"Software\\New"), 0);
   ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadFile(file_),
+            "Windows Registry Editor Version 5.00\n"
+            "\n"
+            "[HKEY_CURRENT_USER\\Software\\Tarnwick\\Corvella]\n"
+            "\"Flags\"=dword:d1140040\n"
+            "\"Broken\"=dword:xyz\n"
+            "this line means nothing\n"
+            "\"Bad\\q\"=\"x\"\n"
+            "\"Hex\"=hex:01,zz\n"
+            "\"Lesson\"=dword:00000008\n"
+            "\"FontSize\"=dword:0000000c\n"
+            "\"Cut\"=hex:01,\\\n"
+            "[HKEY_CURRENT_USER\\Software\\Other]\n"
+            "\"Keep\"=\"too\"\n"
+            "\n"
+            "[HKEY_CURRENT_USER\\Software\\New]\n"
+            "\"Fresh\"=hex:01\n");
   for (auto name : {u"Flags", u"Lesson", u"FontSize"}) EXPECT_TRUE(Get(name, &type, &data));
-  // The cut list does not swallow the next key.
-  ASSERT_TRUE(Get(u"Keep", &type, &data, u"Software\\Other"));
-  EXPECT_EQ(data, Utf16Bytes(u"me"));
   EXPECT_FALSE(Get(u"Cut", &type, &data));
-  auto asides = Asides();
-  ASSERT_EQ(asides.size(), 1u);
-  EXPECT_EQ(ReadFile(asides[0]), original);
-  // The rewritten file is clean: no further copies on later writes.
-  ASSERT_EQ(Put(u"FontSize", pf::kRegNumber, Bytes{13, 0, 0, 0}), 0);
-  EXPECT_EQ(Asides().size(), 1u);
+  EXPECT_TRUE(Asides().empty());
+}
+
+// Comment lines, CR LF line ends and values the program does not write stay
+// exactly as they were; a text holding a zero unit is kept whole.
+TEST_F(RegistryTest, HandEditedFileKeepsWhatIsNotWritten) {
+  const std::string original =
+      "Windows Registry Editor Version 5.00\r\n"
+      "; my settings, edited by hand\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Tarnwick\\Corvella]\r\n"
+      "; the face I like\r\n"
+      "\"FontName\"=hex(1):41,00,00,00,42,00,00,00\r\n"
+      "\"Lesson\"  =  dword:00000011\r\n"
+      "\"Blob\"=hex:01,02,\\\r\n"
+      "    03\r\n"
+      ";; end\r\n";
+  WriteFile(file_, original);
+  ASSERT_EQ(Put(u"Lesson", pf::kRegNumber, Bytes{0x12, 0, 0, 0}), 0);
+  std::string expected = original;
+  expected.replace(expected.find("\"Lesson\"  =  dword:00000011\r\n"),
+                   std::string("\"Lesson\"  =  dword:00000011\r\n").size(), "\"Lesson\"=dword:00000012\n");
+  EXPECT_EQ(ReadFile(file_), expected);
+  std::uint32_t type = 0;
+  Bytes data;
+  ASSERT_TRUE(Get(u"FontName", &type, &data));
+  EXPECT_EQ(data, (Bytes{0x41, 0, 0, 0, 0x42, 0, 0, 0}));
+}
+
+// A number is "dword:" and exactly eight hex digits. A line cut short is a bad
+// line, said once, and never read as a smaller number.
+TEST_F(RegistryTest, ANumberNeedsExactlyEightDigits) {
+  struct Case {
+    const char* data;
+    bool good;
+  };
+  const Case cases[] = {{"dword:d1140040", true}, {"dword:D1140040", true}, {"dword:d1", false},
+                        {"dword:", false},         {"dword:0d1140040", false}, {"dword:d114004g", false},
+                        {"dword:d11400 0", false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    // A file of its own for each case: a problem is said once per file and line.
+    file_ = dir_ / (std::to_string(++n) + ".reg");
+    ::setenv("CORVELLA_REGISTRY", file_.c_str(), 1);
+    WriteFile(file_, std::string("Windows Registry Editor Version 5.00\n\n"
+                                 "[HKEY_CURRENT_USER\\Software\\Tarnwick\\Corvella]\n"
+                                 "\"Other\"=dword:00000001\n\"Flags\"=") +
+                         c.data + "\n");
+    std::uint32_t type = 0;
+    Bytes data;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Get(u"Flags", &type, &data), c.good) << c.data;
+    EXPECT_TRUE(Get(u"Other", &type, &data)) << c.data;
+    EXPECT_TRUE(Get(u"Flags", &type, &data) == c.good) << c.data;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (c.good) {
+      EXPECT_EQ(data, (Bytes{0x40, 0x00, 0x14, 0xD1})) << c.data;
+    } else {
+      // Said once, however often the value is asked for.
+      EXPECT_NE(err.find("line 5"), std::string::npos) << c.data << err;
+      EXPECT_EQ(err.find("line 5"), err.rfind("line 5")) << c.data << err;
+    }
+  }
+}
+
+// Counts the lines of `text` that hold `needle`.
+std::size_t Lines(const std::string& text, std::string_view needle) {
+  std::size_t n = 0;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) n += line.find(needle) != std::string::npos;
+  return n;
+}
+
+// A symbolic link at the path is read when it leads to a file of ours, but
+// nothing is ever replaced, renamed, locked or created where it points.
+TEST_F(RegistryTest, ALinkIsNeverWrittenThrough) {
+  const fs::path elsewhere = dir_ / "elsewhere";
+  fs::create_directory(elsewhere);
+  struct Case {
+    const char* what;
+    std::string target;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"a registry file of ours",
+       "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Tarnwick\\Corvella]\n"
+       "\"Lesson\"=dword:00000011\n",
+       true},
+      {"a file that is no registry file (as /etc/passwd)", "root:x:0:0:root:/root:/bin/bash\n", false},
+  };
+  for (const Case& c : cases) {
+    const fs::path target = elsewhere / "target";
+    WriteFile(target, c.target);
+    fs::remove(file_);
+    fs::create_symlink(target, file_);
+    const auto targetStat = fs::status(target);
+    ::testing::internal::CaptureStderr();
+    std::uint32_t type = 0;
+    Bytes data;
+    EXPECT_EQ(Get(u"Lesson", &type, &data), c.readable) << c.what;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NE(Put(u"Lesson", pf::kRegNumber, Bytes{1, 0, 0, 0}), pf::kRegSuccess) << c.what;
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(err, "symbolic link"), 1u) << c.what << err;
+    EXPECT_EQ(Lines(err, "corvella: "), 1u) << c.what << err;
+    EXPECT_EQ(ReadFile(target), c.target) << c.what;
+    EXPECT_TRUE(fs::is_symlink(file_)) << c.what;
+    EXPECT_EQ(fs::read_symlink(file_), target) << c.what;
+    EXPECT_EQ(targetStat.permissions(), fs::status(target).permissions()) << c.what;
+    std::vector<fs::path> beside;
+    for (const auto& e : fs::directory_iterator(elsewhere)) beside.push_back(e.path().filename());
+    EXPECT_EQ(beside, std::vector<fs::path>{"target"}) << c.what;
+    EXPECT_TRUE(Asides().empty()) << c.what;
+  }
+  // A link to a FIFO or to nothing is not opened at all.
+  ::mkfifo((elsewhere / "fifo").c_str(), 0600);
+  for (const char* to : {"fifo", "missing"}) {
+    fs::remove(file_);
+    fs::create_symlink(elsewhere / to, file_);
+    ::testing::internal::CaptureStderr();
+    pf::HKey k = nullptr;
+    EXPECT_EQ(pf::OpenKey(kKey, pf::kKeyRead, &k), pf::kRegCantRead) << to;
+    EXPECT_EQ(Put(u"Lesson", pf::kRegNumber, Bytes{1, 0, 0, 0}), pf::kRegCantWrite) << to;
+    ::testing::internal::GetCapturedStderr();
+  }
+  EXPECT_FALSE(fs::exists(elsewhere / "missing"));
+}
+
+// What is not a regular file at the path (a FIFO, a directory) is neither
+// waited on nor read nor replaced; the problem is said once, however often
+// the program asks.
+TEST_F(RegistryTest, AFifoOrDirectoryAtThePathIsRefusedAtOnce) {
+  for (const char* what : {"fifo", "directory"}) {
+    file_ = dir_ / what;
+    ::setenv("CORVELLA_REGISTRY", file_.c_str(), 1);
+    if (std::string_view(what) == "fifo") {
+      ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+    } else {
+      fs::create_directory(file_);
+    }
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 5; ++i) {
+      pf::HKey k = nullptr;
+      EXPECT_EQ(pf::OpenKey(kKey, pf::kKeyRead, &k), pf::kRegCantRead) << what;
+      EXPECT_EQ(Put(u"Lesson", pf::kRegNumber, Bytes{1, 0, 0, 0}), pf::kRegCantWrite) << what;
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(err, "not a regular file"), 1u) << what << err;
+    EXPECT_EQ(Lines(err, "corvella: "), 1u) << err;
+    EXPECT_TRUE(std::string_view(what) == "fifo" ? fs::is_fifo(file_) : fs::is_directory(file_));
+  }
+}
+
+// The file is read and parsed once; later calls use the index until the file
+// changes, and a change by another process is seen.
+TEST_F(RegistryTest, TheFileIsReadOnceUntilItChanges) {
+  ASSERT_EQ(Put(u"Lesson", pf::kRegNumber, Bytes{1, 0, 0, 0}), 0);
+  // A file written moments ago is read again (a change within the same time
+  // stamp could go unseen); one of some age is trusted.
+  const timespec old[2] = {{1000000, 0}, {1000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file_.c_str(), old, 0), 0);
+  const std::size_t before = pf::RegistryFileReads();
+  std::uint32_t type = 0;
+  Bytes data;
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(Get(u"Lesson", &type, &data));
+  EXPECT_EQ(pf::RegistryFileReads() - before, 1u);
+  ASSERT_EQ(Put(u"FontSize", pf::kRegNumber, Bytes{9, 0, 0, 0}), 0);
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(Get(u"FontSize", &type, &data));
+  EXPECT_EQ(pf::RegistryFileReads() - before, 1u);  // what it wrote itself is known
+
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) ::_exit(Put(u"Lesson", pf::kRegNumber, Bytes{2, 0, 0, 0}) == 0 ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(Get(u"Lesson", &type, &data));
+  EXPECT_EQ(data, (Bytes{2, 0, 0, 0}));
+}
+
+// Writes between BeginRegistryWrites and CommitRegistryWrites land in one
+// replacement of the file, all of them or none.
+TEST_F(RegistryTest, ABatchOfWritesIsOneReplacement) {
+  ASSERT_EQ(Put(u"Lesson", pf::kRegNumber, Bytes{1, 0, 0, 0}), 0);
+  ASSERT_EQ(Put(u"LastPosition", pf::kRegNumber, Bytes{1, 0, 0, 0}), 0);
+  const std::string before = ReadFile(file_);
+  std::uint32_t type = 0;
+  Bytes data;
+
+  pf::BeginRegistryWrites();
+  EXPECT_EQ(Put(u"Lesson", pf::kRegNumber, Bytes{2, 0, 0, 0}), 0);
+  EXPECT_EQ(Put(u"LastPosition", pf::kRegNumber, Bytes{2, 0, 0, 0}), 0);
+  EXPECT_EQ(Put(u"Other", pf::kRegBinary, Bytes{7}, u"Software\\Elsewhere"), 0);
+  EXPECT_EQ(ReadFile(file_), before);  // nothing written yet
+  ASSERT_TRUE(Get(u"Lesson", &type, &data));
+  EXPECT_EQ(data, (Bytes{2, 0, 0, 0}));  // but this process sees its writes
+  const auto inode = fs::status(file_).type();
+  (void)inode;
+  struct stat st {};
+  ::stat(file_.c_str(), &st);
+  EXPECT_EQ(pf::CommitRegistryWrites(), pf::kRegSuccess);
+  struct stat after {};
+  ::stat(file_.c_str(), &after);
+  EXPECT_NE(st.st_ino, after.st_ino);
+  for (auto name : {u"Lesson", u"LastPosition"}) {
+    ASSERT_TRUE(Get(name, &type, &data));
+    EXPECT_EQ(data, (Bytes{2, 0, 0, 0}));
+  }
+  ASSERT_TRUE(Get(u"Other", &type, &data, u"Software\\Elsewhere"));
+
+  // A batch whose write fails changes nothing at all.
+  const std::string whole = ReadFile(file_);
+  pf::BeginRegistryWrites();
+  Put(u"Lesson", pf::kRegNumber, Bytes{3, 0, 0, 0});
+  Put(u"LastPosition", pf::kRegNumber, Bytes{3, 0, 0, 0});
+  pf::SetRegistryWriteFault(pf::RegWriteFault::Rename);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(pf::CommitRegistryWrites(), pf::kRegCantWrite);
+  ::testing::internal::GetCapturedStderr();
+  pf::SetRegistryWriteFault(pf::RegWriteFault::None);
+  EXPECT_EQ(ReadFile(file_), whole);
+  ASSERT_TRUE(Get(u"Lesson", &type, &data));
+  EXPECT_EQ(data, (Bytes{2, 0, 0, 0}));
+}
+
+// A read that fails is an error, never an absent value; a write that can't
+// read the file first leaves it alone.
+TEST_F(RegistryTest, AFailedReadIsNotAnAbsentValue) {
+  ASSERT_EQ(Put(u"Lesson", pf::kRegNumber, Bytes{1, 0, 0, 0}), 0);
+  const std::string before = ReadFile(file_);
+  ::testing::internal::CaptureStderr();
+  pf::SetRegistryReadFault(1, 3);
+  pf::HKey k = nullptr;
+  EXPECT_EQ(pf::OpenKey(kKey, pf::kKeyRead, &k), pf::kRegCantRead);
+  EXPECT_EQ(Put(u"Lesson", pf::kRegNumber, Bytes{5, 0, 0, 0}), pf::kRegCantRead);
+  EXPECT_EQ(ReadFile(file_), before);
+  ASSERT_EQ(pf::OpenKey(kKey, pf::kKeyRead, &k), pf::kRegSuccess);  // the fourth look succeeds
+  pf::SetRegistryReadFault(2);
+  std::uint32_t size = 0;
+  EXPECT_EQ(pf::QueryValue(k, u"Lesson", nullptr, &size), pf::kRegSuccess);
+  EXPECT_EQ(pf::QueryValue(k, u"Lesson", nullptr, &size), pf::kRegCantRead);
+  EXPECT_EQ(pf::QueryValue(k, u"Lesson", nullptr, &size), pf::kRegSuccess);
+  pf::CloseKey(k);
+  pf::SetRegistryReadFault(0);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Lines(err, "can't read"), 1u) << err;
 }
 
 TEST_F(RegistryTest, WritersInSeveralProcessesAllLand) {

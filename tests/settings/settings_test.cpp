@@ -17,6 +17,9 @@
 #include "app/app_state.h"
 #include "app/settings.h"
 #include "platform/registry.h"
+#include "platform/program_path.h"
+#include "platform/utf.h"
+#include "index/bookmarks.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -431,6 +434,77 @@ TEST_F(SettingsTest, RunningOutOfMemoryWhileLoadingKeepsStoredValues) {
   EXPECT_EQ(App.Lesson, 33);
   EXPECT_EQ(ReadSettingNumber(u"Lesson", 0), 33);
   EXPECT_EQ(ReadSettingNumber(u"Flags", 0), 7);
+}
+
+// A read of the settings file that fails at any point while loading is never
+// taken for an absent value: what could not be read keeps its stored value at
+// write-back (the run uses the default meanwhile), and the user is told once.
+TEST_F(SettingsTest, AFailedReadNeverErasesAStoredValue) {
+  const std::vector<std::pair<const char16_t*, std::pair<std::uint32_t, Bytes>>> stored = {
+      {u"FontName", {pf::kRegText, Utf16Bytes(u"Face")}},
+      {u"SearchString", {pf::kRegBinary, Bytes{'a', 'b', 0}}},
+      {u"FontSize", {pf::kRegNumber, Dword(11)}},
+      {u"FontAsciiBase", {pf::kRegNumber, Dword(224)}},
+      {u"LastPosition", {pf::kRegNumber, Dword(5)}},
+      {u"Flags", {pf::kRegNumber, Dword(kDefaultFlags | 4u)}},  // lesson chosen by hand
+      {u"Lesson", {pf::kRegNumber, Dword(17)}},
+      {u"Bookmarks", {pf::kRegBinary, Bytes{5, 0, 9, 0, 0, 0}}},
+  };
+  for (const auto& [name, value] : stored) Put(name, value.first, value.second);
+  Put(u"Program Path", pf::kRegText, Utf16Bytes(pf::ProgramPath()));
+  const std::string original = FileText();
+  ViewTopLine = [](const ArticleView*) -> std::uint16_t { return App.LastPosition; };
+
+  int complete = 0;
+  for (std::size_t n = 1; n <= 40; ++n) {
+    ReplaceFileText(original);
+    ReleaseBlock(App.Bookmarks);
+    App = AppState{};
+    ::testing::internal::CaptureStderr();
+    pf::SetRegistryReadFault(n);
+    LoadSettings();
+    pf::SetRegistryReadFault(0);
+    complete += SettingLoaded(kLoadedBookmarks) && SettingLoaded(kLoadedFontName) ? 1 : 0;
+    // The run goes on with what it has, and writes back as ShutDown does.
+    App.View = kSomeView;
+    pf::BeginRegistryWrites();
+    SaveSettings();
+    if (SettingLoaded(kLoadedBookmarks)) SaveBookmarks();
+    pf::CommitRegistryWrites();
+    App.View = nullptr;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    for (const auto& [name, value] : stored) {
+      EXPECT_EQ(Get(name), value) << "read " << n << " failed; " << pf::Utf16ToUtf8(name);
+    }
+    EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 2) << err;
+  }
+  EXPECT_GT(complete, 0);  // the sweep went past the last read
+}
+
+// A stored text the program can't take whole (a zero unit inside, or longer
+// than its field) is said once and kept as stored, unless the run changed it.
+TEST_F(SettingsTest, TextsCutWhenLoadedAreKeptAsStored) {
+  const Bytes withZero = Utf16Bytes(std::u16string(u"Ab\0cd", 5));
+  const Bytes longPattern(40, 'x');
+  Put(u"FontName", pf::kRegText, withZero);
+  Put(u"SearchString", pf::kRegBinary, longPattern);
+  ::testing::internal::CaptureStderr();
+  LoadSettings();
+  EXPECT_EQ(Text(App.Font.FontName), u"Ab");
+  EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(App.SearchString)), 33u);
+  SaveSettings();
+  SaveSettings();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Get(u"FontName").second, withZero);
+  EXPECT_EQ(Get(u"SearchString").second, longPattern);
+  EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 2) << err;  // once per run, also over tests
+
+  // Changed by the run, they are written as they are now.
+  App.Font.FontName[0] = u'Z';
+  App.SearchString[0] = 'y';
+  SaveSettings();
+  EXPECT_EQ(Get(u"FontName").second, Utf16Bytes(u"Zb"));
+  EXPECT_EQ(Get(u"SearchString").second.size(), 34u);
 }
 
 }  // namespace

@@ -212,6 +212,8 @@ TEST_F(LayoutTest, LinesBreakAtSpacesAndHyphensOrCutLongWords) {
       {"bb cc-dd eee", 56, {{2, 6}, {8, 6}}},
       {"  bb", 60, {{4, 2}}},                  // leading spaces are skipped
       {"bbbbbb cc", 44, {{2, 5}, {7, 4}}},
+      {"bbbbb\x15" "b", 40, {{2, 6}, {8, 1}}},   // a zero advance after the last that fits goes with it
+      {"mmm iii", 40, {{2, 3}, {6, 3}}},       // wide and narrow letters: 36 + 4 + 4 > 40
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -240,7 +242,7 @@ TEST_F(LayoutTest, IndentAndAlignmentPlaceTheLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "style " << int{c.style} << " param " << int{c.param});
-    const auto lines = LayOne(c.style, c.param, B(c.param >= 64 ? "aa bb" : "bb"), c.viewWidth);
+    const auto lines = LayOne(c.style, c.param, B(c.param >= 64 ? "a bb" : "bb"), c.viewWidth);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].x, c.x);
     EXPECT_EQ(lines[0].width, 16);
@@ -254,16 +256,16 @@ TEST_F(LayoutTest, LeadWordsHangAndContinuationParagraphsFollowOn) {
   ASSERT_NE(MakeView(), nullptr);
   view->width = 100;
   DocumentBuilder doc;
-  const std::uint16_t a = doc.Add(0x01, 0x41, "bb ccc ddd eee fff ggg");
+  const std::uint16_t a = doc.Add(0x01, 0x41, "b ccc ddd eee fff ggg");
   const std::uint16_t b = doc.Add(0x01, 0x43, " hhh kkk");
   const std::uint16_t c = doc.Add(0x01, 0x02, "ppp");
   ASSERT_EQ(Layout(doc), 0);
   const auto lines = Lines();
   ASSERT_EQ(lines.size(), 4u);
   // Hanging area (1 + 1) * 12 / 2 = 12 after the indent of 1: the text at 13.
-  ExpectLine(lines[0], a, 11, 13, 80);  // offset of the lead word "bb"
+  ExpectLine(lines[0], a, 11, 13, 80);  // offset of the lead word "b"
   EXPECT_EQ(lines[0].hangWidth, 12);
-  ExpectLine(lines[1], a + 15, 7, 13, 52);
+  ExpectLine(lines[1], a + 14, 7, 13, 52);
   EXPECT_EQ(lines[1].hangWidth, 0);
   // Continuation: 13 + 3 - 1 = 15, no lead word.
   ExpectLine(lines[2], b + 1, 7, 15, 52);
@@ -273,18 +275,69 @@ TEST_F(LayoutTest, LeadWordsHangAndContinuationParagraphsFollowOn) {
 }
 
 TEST_F(LayoutTest, FirstParagraphStartingWithASpaceKeepsItsLeadWord) {
-  const auto lines = LayOne(0x01, 0x41, B("  bb ccc"), 240);
+  const auto lines = LayOne(0x01, 0x41, B("  b ccc"), 240);
   ASSERT_EQ(lines.size(), 1u);
   ExpectLine(lines[0], 4, 3, 13, 24);
   EXPECT_EQ(lines[0].hangWidth, 12);
 }
 
 TEST_F(LayoutTest, RightToLeftLeadWordLiesAfterTheTextPart) {
-  // Stored "ddd ccc bb": the reading starts with "bb", the lead word.
-  const auto lines = LayOne(0x31, 0x40, B("ddd ccc bb"), 240);
+  // Stored "ddd ccc b": the reading starts with "b", the lead word.
+  const auto lines = LayOne(0x31, 0x40, B("ddd ccc b"), 240);
   ASSERT_EQ(lines.size(), 1u);
   ExpectLine(lines[0], 2, 7, 240 - 12 - 52, 52);
   EXPECT_EQ(lines[0].hangWidth, 12);
+}
+
+TEST_F(LayoutTest, LeadWordWiderThanItsAreaBeginsTheFirstLineWhole) {
+  // Level 1: a hanging area of 12, narrower than "bb" (16). The lead word is
+  // never cut: the first line starts at the indent with it, in either
+  // direction, and the next line starts past the hanging area.
+  struct Case {
+    std::uint8_t style;
+    const char* text;
+    std::vector<std::vector<int>> lines;  // offset, length, x, width, hangWidth
+  };
+  const Case cases[] = {
+      {0x01, "bb ccc ddd", {{2, 6, 1, 44, 0}, {9, 3, 13, 24, 0}}},
+      {0x31, "ddd ccc bb", {{6, 6, 60 - 1 - 44, 44, 0}, {2, 3, 60 - 13 - 24, 24, 0}}},
+      // Wider than the whole room: cut like any word, nothing of it lost.
+      {0x01, "bbbbbbbbbb", {{2, 7, 1, 56, 0}, {9, 3, 13, 24, 0}}},
+      {0x31, "bbbbbbbbbb", {{5, 7, 60 - 1 - 56, 56, 0}, {2, 3, 60 - 13 - 24, 24, 0}}},
+      // A lead word that fits still hangs.
+      {0x31, "ccc b", {{2, 3, 60 - 13 - 24, 24, 12}}},
+      {0x31, "b", {{2, 0, 60 - 13, 0, 12}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(int{c.style});
+    const auto lines = LayOne(c.style, 0x41, B(c.text), 60);
+    ASSERT_EQ(lines.size(), c.lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE(i);
+      ExpectLine(lines[i], c.lines[i][0], c.lines[i][1], c.lines[i][2], c.lines[i][3]);
+      EXPECT_EQ(lines[i].hangWidth, c.lines[i][4]);
+    }
+  }
+}
+
+TEST_F(LayoutTest, CharacterWiderThanTheViewStartsAtItsLeftEdge) {
+  // A letter of 8 in views of 4 and 6 pixels, placed right, centred, left.
+  ASSERT_NE(MakeView(pf::Rect{10, 0, 14, 320}), nullptr);
+  for (const int style : {0x31, 0x51, 0x21, 0x41, 0x11, 0x01}) {
+    SCOPED_TRACE(style);
+    const auto lines = LayOne(static_cast<std::uint8_t>(style), 0, B("bc"), 4);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const ArticleLine& line : lines) {
+      EXPECT_EQ(line.x, 10);
+      EXPECT_EQ(line.width, 8);
+    }
+  }
+  // Indent and hanging area wider than the view, right-aligned: the lead
+  // word's line starts at the left edge too.
+  const auto lines = LayOne(0x31, 0xC0, B("cc bb"), 20);
+  ASSERT_FALSE(lines.empty());
+  for (const ArticleLine& line : lines) EXPECT_EQ(line.x, 10);
 }
 
 TEST_F(LayoutTest, EveryLineTakesAtLeastOneCharacter) {

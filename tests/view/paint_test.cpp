@@ -139,6 +139,65 @@ TEST_F(PaintTest, PointsSitOverTheirLetters) {
   EXPECT_EQ(pf::GetBkMode(dc), pf::BkMode::Transparent);
 }
 
+TEST_F(PaintTest, RightToLeftLeadWordsAreDrawnWhole) {
+  // One row 100 wide, indent 1, hanging area 12. Letters are 8 wide: ink of
+  // 7 columns each.
+  const auto letters = [](std::initializer_list<int> starts) {
+    std::set<int> columns;
+    for (int x : starts) columns.merge(Range(x, x + 6));
+    return columns;
+  };
+  struct Case {
+    const char* text;
+    std::set<int> ink;  // row 5
+  };
+  const Case cases[] = {
+      // One word: the lead word alone, at the right of its area.
+      {"b", letters({100 - 1 - 8})},
+      {"cc b", letters({100 - 13 - 16, 100 - 13 - 8, 100 - 1 - 8})},
+      // Wider than its area: the whole word begins the line, first letters
+      // (at the right) included.
+      {"bbbb", letters({100 - 1 - 32, 100 - 1 - 24, 100 - 1 - 16, 100 - 1 - 8})},
+      {"cc bbbb", letters({100 - 1 - 52, 100 - 1 - 44, 100 - 1 - 32, 100 - 1 - 24, 100 - 1 - 16, 100 - 1 - 8})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_NE(MakeView(pf::Rect{0, 0, 100, 16}), nullptr);
+    DocumentBuilder doc;
+    doc.Add(0x31, 0x41, c.text);
+    ASSERT_EQ(Layout(doc), 0);
+    surface.Fill(0xFFFFFF);
+    ASSERT_EQ(PaintArticle(view, true), 0);
+    EXPECT_EQ(InkColumns(5, 0, 100), c.ink);
+  }
+}
+
+TEST_F(PaintTest, HighlightMeetsARightToLeftLeadWordOnlyWhereItCoversIt) {
+  ASSERT_NE(MakeView(pf::Rect{0, 0, 100, 16}), nullptr);
+  DocumentBuilder doc;
+  // Stored "ccc b": the text part "ccc" at 2-4 drawn at 63-86, the lead
+  // word "b" at 6 drawn at 91-98.
+  doc.Add(0x31, 0x41, "ccc b");
+  ASSERT_EQ(Layout(doc), 0);
+  struct Case {
+    int start, end;
+    pf::Pixel textPart, leadWord;
+  };
+  const Case cases[] = {
+      {2, 5, 0x0000FF, 0x000000},  // a match in the text part leaves the lead word black
+      {6, 7, 0x000000, 0x0000FF},  // a match on the lead word highlights it
+      {3, 7, 0x0000FF, 0x0000FF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    view->highlightStart = static_cast<std::uint16_t>(c.start);
+    view->highlightEnd = static_cast<std::uint16_t>(c.end);
+    ASSERT_EQ(PaintArticle(view, true), 0);
+    EXPECT_EQ(surface.At(100 - 13 - 8 + 2, 5), c.textPart);
+    EXPECT_EQ(surface.At(100 - 1 - 8 + 2, 5), c.leadWord);
+  }
+}
+
 TEST_F(PaintTest, RuleLiesInTheMiddleOfItsRow) {
   App.Font = TestFontBlock(17);
   ASSERT_NE(MakeView(pf::Rect{0, 10, 240, 100}), nullptr);
