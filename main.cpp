@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/startup.h"
+#include "corvella_version.h"
 #include "platform/endpoint.h"
 #include "platform/constants.h"
 #include "platform/message.h"
@@ -32,6 +33,7 @@ constexpr char kUsage[] =
     "\n"
     "Options:\n"
     "  --help              show this text and exit\n"
+    "  --version           show the program's version and exit\n"
     "  --os-version M.N    the platform version the program sees (default 4.20;\n"
     "                      newer than 4.20 puts the menu bar at the bottom)\n"
     "  --close-running     ask the copy running for this user to close, and exit\n"
@@ -67,6 +69,7 @@ constexpr char kUsage[] =
 
 struct Options {
   bool help = false;
+  bool showVersion = false;
   bool closeRunning = false;
   pf::PlatformVersion version;
   bool headless = false;
@@ -124,6 +127,8 @@ Options ParseOptions(int argc, char** argv) {
     };
     if (arg == "--help") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.showVersion = true;
     } else if (arg == "--close-running") {
       options.closeRunning = true;
     } else if (arg == "--os-version") {
@@ -215,6 +220,10 @@ int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   if (options.help) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options.showVersion) {
+    std::fputs("corvella " CORVELLA_VERSION "\n", stdout);
     return 0;
   }
   pf::SetPlatformVersion(options.version);

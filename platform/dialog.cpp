@@ -464,7 +464,7 @@ bool IsDialogMessage(HWin dialog, const Msg& msg) {
   switch (msg.wParam) {
     case kVkTab: {
       if ((code & kDlgCodeWantTab) != 0) return false;
-      HWin next = GetNextTabItem(dialog, focus == dialog ? nullptr : focus, ShiftKeyDown());
+      HWin next = GetNextTabItem(dialog, focus == dialog ? nullptr : focus, IsKeyDown(kVkShift));
       if (next != nullptr) {
         next = CheckedInGroup(dialog, next);
         SetFocus(next);

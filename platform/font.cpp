@@ -635,6 +635,22 @@ int GetCharAdvance(HDc handle, char16_t codePoint) {
   return font ? font->Get(codePoint).advance : 0;
 }
 
+GlyphInk GetCharInk(HDc handle, char16_t codePoint) {
+  GlyphInk ink;
+  DrawContext* dc = detail::CheckDc(handle);
+  if (!dc) return ink;
+  FontData* font = detail::SelectedFont(*dc);
+  if (!font) return ink;
+  const Glyph& g = font->Get(codePoint);
+  if (g.width <= 0 || g.height <= 0) return ink;
+  ink.any = true;
+  ink.left = g.left;
+  ink.right = g.left + g.width;
+  ink.top = -g.top;
+  ink.bottom = g.height - g.top;
+  return ink;
+}
+
 TextFit MeasureText(HDc handle, std::u16string_view run, int maxExtent, std::span<int> partial) {
   TextFit result;
   DrawContext* dc = detail::CheckDc(handle);

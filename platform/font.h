@@ -115,6 +115,21 @@ bool GetFontDescription(HFont font, FontDescription* description);
 // context. A code point the face lacks has the advance of its missing glyph.
 int GetCharAdvance(HDc dc, char16_t codePoint);
 
+// Where a code point's ink lies when drawn in the selected font, relative to
+// its pen position on the baseline: columns left .. right - 1 and rows
+// top .. bottom - 1 (negative rows lie above the baseline). `any` is false,
+// and the rest 0, for a code point without ink (a space) or a bad context.
+// The ink may pass the advance (a letter's overhang, a point wider than a
+// narrow letter) and the cell (a descender below the font's descent).
+struct GlyphInk {
+  bool any = false;
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+};
+GlyphInk GetCharInk(HDc dc, char16_t codePoint);
+
 struct TextFit {
   int extent = 0;  // width of the whole run
   int height = 0;  // the font's cell height

@@ -48,6 +48,9 @@ class Layout {
   // asked of the platform once per font.
   int ByteAdvance(std::uint8_t byte);
   void ForgetByteAdvances() { byteAdvances_.fill(-1); }
+  // How far the ink of a byte drawn as the right-most glyph of a line passes
+  // its advance in the selected font (0 when it does not).
+  int RightOverhang(std::uint8_t byte);
 
   ArticleView* view_;
   pf::HDc dc_;
@@ -119,6 +122,14 @@ int Layout::Measure(const std::uint8_t* text, int maxWidth, int* count) {
   }
   *count = k;
   return used;
+}
+
+int Layout::RightOverhang(std::uint8_t byte) {
+  const char16_t glyph = rightToLeft_ ? MeasureGlyph(byte, App.Font.FontAsciiBase) : byte;
+  if (glyph == 0) return 0;
+  const pf::GlyphInk ink = pf::GetCharInk(dc_, glyph);
+  if (!ink.any) return 0;
+  return std::max(0, ink.right - pf::GetCharAdvance(dc_, glyph));
 }
 
 int Layout::ByteAdvance(std::uint8_t byte) {
@@ -245,6 +256,13 @@ bool Layout::TextParagraph(const ParagraphRecord& record, int level) {
       case kStyleAlignCentre: x = view_->left + indent_ + (width - s - w) / 2; break;
       default: break;
     }
+    // Many faces draw a letter's ink a pixel or two past its advance: a line
+    // that would end at the view's right edge moves left by that much, so
+    // that the ink of its right-most glyph is not cut off there.
+    const int rightmost = rightToLeft_ ? (lineHang != 0 ? c : t) : t + k - 1;
+    const int overhang = rightmost >= 0 && rightmost < n ? RightOverhang(text[rightmost]) : 0;
+    const int inkEnd = x + w + (rightToLeft_ ? lineHang : 0) + overhang;
+    if (overhang > 0 && inkEnd > view_->left + width) x -= std::min(overhang, inkEnd - (view_->left + width));
     // A line wider than its room (one character wider than the view, or an
     // indent and hanging area that leave none) starts at the view's left
     // edge, never left of it: x is an unsigned 16-bit position.

@@ -2,6 +2,7 @@
 // and the search highlight.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -20,6 +21,85 @@ using view_detail::kUnlimitedWidth;
 namespace {
 
 constexpr unsigned kCentredLine = pf::kDtCenter | pf::kDtVCenter | pf::kDtSingleLine | pf::kDtNoPrefix;
+
+// Glyphs are drawn whole, not cut to their cells or runs: a letter's ink may
+// pass its advance, a point may be wider than a narrow letter, a descender may
+// reach below the font's cell. What lies outside the view is cut by the clip
+// painting sets (ViewClip).
+constexpr unsigned kWholeGlyphs = kCentredLine | pf::kDtNoClip;
+
+// DrawRun places a run centred in its rectangle and cuts it there. The
+// rectangle grown by the same margin on every side places the run where the
+// rectangle itself would (callers pass the run's measured width and the
+// cell's height) and leaves room for ink beyond the run's cell.
+void DrawRunWhole(pf::HDc dc, const std::uint8_t* text, int count, int x, int y, int width, int height) {
+  const int margin = std::max(height, 1);
+  DrawRun(dc, text, count, x - margin, y - margin, width + 2 * margin, height + 2 * margin);
+}
+
+// Points written below the letter: hiriq to hataf segol (holam, 31, sits
+// above).
+constexpr bool IsLowerPoint(std::uint8_t c) { return c >= kBookFirstPoint && c < kBookLastPoint; }
+
+// Two or more lower points on one letter (patah and hiriq under the lamed of
+// Jerusalem) stand side by side, as pointed Hebrew is set, together centred
+// under the letter's cell, one pixel apart: the hiriq, read last, to the
+// left, the others in their stored order. `points` are the `count` bytes
+// stored before the letter.
+void DrawLowerPoints(pf::HDc dc, const std::uint8_t* points, int count, const pf::Rect& cell) {
+  constexpr int kGap = 1;
+  std::array<char16_t, 16> order{};
+  int n = 0;
+  for (int i = 0; i < count && n < static_cast<int>(order.size()); ++i) {
+    if (points[i] == kBookFirstPoint) order[static_cast<std::size_t>(n++)] = PairOf(points[i]).first;
+  }
+  for (int i = 0; i < count && n < static_cast<int>(order.size()); ++i) {
+    if (points[i] != kBookFirstPoint) order[static_cast<std::size_t>(n++)] = PairOf(points[i]).first;
+  }
+  std::array<int, 16> widths{};
+  int total = 0;
+  for (int i = 0; i < n; ++i) {
+    const pf::GlyphInk ink = pf::GetCharInk(dc, order[static_cast<std::size_t>(i)]);
+    widths[static_cast<std::size_t>(i)] = ink.any ? ink.right - ink.left : 0;
+    total += widths[static_cast<std::size_t>(i)] + (i > 0 ? kGap : 0);
+  }
+  int x = cell.left + (cell.right - cell.left - total) / 2;
+  for (int i = 0; i < n; ++i) {
+    const int w = widths[static_cast<std::size_t>(i)];
+    const char16_t point = order[static_cast<std::size_t>(i)];
+    pf::DrawTextLine(dc, std::u16string_view(&point, 1), pf::Rect{x, cell.top, x + w, cell.bottom}, kWholeGlyphs);
+    x += w + kGap;
+  }
+}
+
+// Limits the view's drawing context to the view's rectangle (within what it
+// may already draw) for the life of a paint, and gives the context its clip
+// back afterwards. Nothing a paint draws falls outside the area it clears.
+class ViewClip {
+ public:
+  explicit ViewClip(const ArticleView* view) : dc_(view->dc), old_(pf::GetClipBox(dc_)) {
+    const pf::Rect area{view->left, view->top, view->left + view->width, view->top + view->height};
+    pf::Rect inside{std::max(old_.left, area.left), std::max(old_.top, area.top),
+                    std::min(old_.right, area.right), std::min(old_.bottom, area.bottom)};
+    if (inside.right < inside.left) inside.right = inside.left;
+    if (inside.bottom < inside.top) inside.bottom = inside.top;
+    set_ = pf::SetDcClip(dc_, OnSurface(inside));
+  }
+  ~ViewClip() {
+    if (set_) pf::SetDcClip(dc_, OnSurface(old_));
+  }
+  ViewClip(const ViewClip&) = delete;
+  ViewClip& operator=(const ViewClip&) = delete;
+
+ private:
+  pf::Rect OnSurface(const pf::Rect& r) const {
+    const pf::Point origin = pf::GetDcOrigin(dc_);
+    return pf::Rect{r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
+  }
+  pf::HDc dc_;
+  pf::Rect old_;
+  bool set_ = false;
+};
 
 // The base a run of a line converts with.
 int RunBase(const ArticleLine& line) {
@@ -104,7 +184,7 @@ bool PaintTextLine(ArticleView* view, const ArticleLine& line, int y) {
   int width = line.hangWidth;
   SharedConverter.base = kBase97;
   MeasureRun(view->dc, word, &width, &count);
-  DrawRun(view->dc, word, count, line.x - line.hangWidth, y, width, line.height);
+  DrawRunWhole(view->dc, word, count, line.x - line.hangWidth, y, width, line.height);
   SharedConverter.base = kBase97;
   if (!LeadWordFits(view, lead.textStart, line.textLength)) return true;
   return DrawLineRun(view, line, document + lead.textStart, line.textLength, line.x, y, line.width);
@@ -171,6 +251,7 @@ FirstRow view_detail::FindFirstRow(ArticleView* view) {
 
 int PaintArticle(ArticleView* view, bool clearFirst) {
   if (view == nullptr || view->document == nullptr || view->lines == nullptr) return kViewMissing;
+  const ViewClip clip(view);
   view->paintedCount = 0;
   const FirstRow first = view_detail::FindFirstRow(view);
   pf::HDc dc = view->dc;
@@ -178,6 +259,9 @@ int PaintArticle(ArticleView* view, bool clearFirst) {
   pf::HFont previous = nullptr;
   if (!view_detail::SelectVariant(view, first.style | kSelectWithColour, &previous)) return kViewOutOfMemory;
   if (clearFirst) FillArea(dc, view->left, view->top, view->width, view->height, pf::StockObject::WhiteBrush);
+  // Runs are drawn without a background of their own (the area is cleared
+  // first), so that no row wipes out the ink a row above it reaches into.
+  pf::SetBkMode(dc, pf::BkMode::Transparent);
 
   // After a failed allocation the view may be gone: only the context, which
   // is not the view's, is put back as it was.
@@ -218,6 +302,7 @@ int PaintArticle(ArticleView* view, bool clearFirst) {
 
 int PaintHighlight(ArticleView* view) {
   if (view == nullptr || view->document == nullptr || view->lines == nullptr) return kViewMissing;
+  const ViewClip clip(view);
   const FirstRow first = view_detail::FindFirstRow(view);
   pf::HDc dc = view->dc;
   pf::HFont previous = nullptr;
@@ -295,7 +380,7 @@ bool DrawArticleRun(ArticleView* view, const std::uint8_t* text, int count, int 
     return true;
   }
   if (!view_detail::ReserveSharedUnits(text, count)) return false;
-  DrawRun(view->dc, text, count, x, y, width, height);
+  DrawRunWhole(view->dc, text, count, x, y, width, height);
   return true;
 }
 
@@ -304,14 +389,26 @@ void DrawPointedRun(ArticleView* view, const std::uint8_t* text, int count, pf::
   pf::HDc dc = view->dc;
   pf::SetBkMode(dc, pf::BkMode::Transparent);
   const auto draw = [dc](char16_t codePoint, const pf::Rect& cell) {
-    pf::DrawTextLine(dc, std::u16string_view(&codePoint, 1), cell, kCentredLine);
+    pf::DrawTextLine(dc, std::u16string_view(&codePoint, 1), cell, kWholeGlyphs);
   };
   int p = 0;
   for (int k = count - 1; k >= 0; --k) {
     const std::uint8_t c = text[k];
-    if (c >= kBookFirstPoint && c < kBookLastPoint) {
+    if (IsLowerPoint(c)) {
       rect.right += p;
-    } else if (c == kBookLastPoint) {
+      // Every lower point of the letter: they are stored right before it.
+      int first = k;
+      while (first > 0 && IsLowerPoint(text[first - 1])) --first;
+      if (first < k) {
+        DrawLowerPoints(dc, text + first, k - first + 1, rect);
+        k = first;
+      } else {
+        draw(PairOf(c).first, rect);
+      }
+      rect.right = rect.left;
+      continue;
+    }
+    if (c == kBookLastPoint) {
       p = 3;
       rect.right = rect.left + 3;
     } else {

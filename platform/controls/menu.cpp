@@ -163,12 +163,13 @@ constexpr int kShortcutGap = 12;       // between the widest label and the short
 constexpr int kSubMenuColumn = 12;     // right of the shortcuts, when a pop-up item is there
 constexpr int kRightPadding = 4;
 constexpr int kBorder = 1;
+constexpr int kScrollStrip = 10;       // the arrow strips of a menu taller than the screen
 
 struct Row {
   MenuTextParts parts;
   std::uint32_t flags = 0;
   std::uint32_t id = 0;
-  Rect rect;  // client coordinates
+  Rect rect;  // client coordinates as if every row were shown (see Shown)
 };
 
 struct Tracking {
@@ -176,6 +177,15 @@ struct Tracking {
   HWin window = nullptr;
   std::vector<Row> rows;
   int shortcutLeft = 0;
+  int labelRight = 0;          // labels are cut here, short of the shortcuts
+  bool showShortcuts = true;   // false when the screen leaves them no room
+  // A menu taller than the screen shows the rows from firstRow on between an
+  // up-arrow strip at the top and a down-arrow strip at the bottom; a press
+  // on a strip scrolls by a row, and the keys scroll the highlight into view.
+  bool scrolls = false;
+  int firstRow = 0;
+  int rowsTop = 0;             // client rows rowsTop .. rowsBottom - 1 show items
+  int rowsBottom = 0;
   int highlight = -1;
   bool pressed = false;  // the stylus is down inside the menu
   // A lift chooses only after a press inside the menu or a drag: the lift
@@ -200,6 +210,44 @@ void Redraw(Tracking& t) {
   if (IsWindow(t.window)) InvalidateRect(t.window, nullptr, false);
 }
 
+// Where row `index` is drawn now; empty when it is scrolled out of view.
+Rect Shown(const Tracking& t, std::size_t index) {
+  const Rect& r = t.rows[index].rect;
+  if (!t.scrolls) return r;
+  if (static_cast<int>(index) < t.firstRow) return Rect{};
+  const int dy = t.rowsTop - t.rows[static_cast<std::size_t>(t.firstRow)].rect.top;
+  const Rect shown{r.left, r.top + dy, r.right, r.bottom + dy};
+  return shown.bottom <= t.rowsBottom ? shown : Rect{};
+}
+
+// The last row shown whole.
+int LastShown(const Tracking& t) {
+  int last = t.firstRow - 1;
+  for (std::size_t i = static_cast<std::size_t>(t.firstRow); i < t.rows.size() && !Shown(t, i).Empty(); ++i) {
+    last = static_cast<int>(i);
+  }
+  return last;
+}
+
+void ScrollRows(Tracking& t, int step) {
+  if (!t.scrolls) return;
+  const int last = static_cast<int>(t.rows.size()) - 1;
+  if (step < 0 && t.firstRow > 0) {
+    --t.firstRow;
+  } else if (step > 0 && LastShown(t) < last) {
+    ++t.firstRow;
+  } else {
+    return;
+  }
+  Redraw(t);
+}
+
+void ScrollIntoView(Tracking& t, int index) {
+  if (!t.scrolls || index < 0) return;
+  while (index < t.firstRow) ScrollRows(t, -1);
+  while (index > LastShown(t) && t.firstRow < index) ScrollRows(t, +1);
+}
+
 void SetHighlight(Tracking& t, int index) {
   if (index >= 0 && (static_cast<std::size_t>(index) >= t.rows.size() ||
                      (t.rows[static_cast<std::size_t>(index)].flags & kMenuSeparator) != 0)) {
@@ -221,9 +269,17 @@ void Choose(Tracking& t, int index) {
 
 int RowAt(const Tracking& t, Point client) {
   for (std::size_t i = 0; i < t.rows.size(); ++i) {
-    if (t.rows[i].rect.Contains(client)) return static_cast<int>(i);
+    if (Shown(t, i).Contains(client)) return static_cast<int>(i);
   }
   return -1;
+}
+
+// -1 over the up-arrow strip, +1 over the down-arrow strip, else 0.
+int StripAt(const Tracking& t, Point client) {
+  if (!t.scrolls) return 0;
+  if (client.y < t.rowsTop) return -1;
+  if (client.y >= t.rowsBottom) return +1;
+  return 0;
 }
 
 void PaintMenu(const Tracking& t, HDc dc) {
@@ -233,30 +289,41 @@ void PaintMenu(const Tracking& t, HDc dc) {
   controls::Frame(dc, client, controls::kDarkColor);
   for (std::size_t i = 0; i < t.rows.size(); ++i) {
     const Row& row = t.rows[i];
+    const Rect rect = Shown(t, i);
+    if (rect.Empty()) continue;
     if ((row.flags & kMenuSeparator) != 0) {
-      const int y = row.rect.top + row.rect.Height() / 2;
-      controls::Fill(dc, Rect{row.rect.left + 2, y, row.rect.right - 2, y + 1}, controls::kShadowColor);
+      const int y = rect.top + rect.Height() / 2;
+      controls::Fill(dc, Rect{rect.left + 2, y, rect.right - 2, y + 1}, controls::kShadowColor);
       continue;
     }
     const bool lit = static_cast<int>(i) == t.highlight;
     const bool gray = (row.flags & (kMenuGrayed | kMenuDisabled)) != 0;
-    if (lit) controls::Fill(dc, row.rect, controls::kHighlightColor);
+    if (lit) controls::Fill(dc, rect, controls::kHighlightColor);
     const ColorRef color = gray ? controls::kGrayTextColor
                            : lit ? controls::kHighlightTextColor
                                  : controls::kDarkColor;
     if ((row.flags & kMenuChecked) != 0) {
-      controls::CheckMark(dc, Rect{row.rect.left, row.rect.top, row.rect.left + kCheckColumn, row.rect.bottom}, color);
+      controls::CheckMark(dc, Rect{rect.left, rect.top, rect.left + kCheckColumn, rect.bottom}, color);
     }
-    const Rect label{row.rect.left + kCheckColumn, row.rect.top, row.rect.right - kRightPadding, row.rect.bottom};
+    const Rect label{rect.left + kCheckColumn, rect.top, t.labelRight, rect.bottom};
     controls::Label(dc, row.parts.label, label, kDtLeft | kDtVCenter, color, row.parts.mnemonic);
-    if (!row.parts.shortcut.empty()) {
-      const Rect shortcut{t.shortcutLeft, row.rect.top, row.rect.right - kRightPadding, row.rect.bottom};
+    if (t.showShortcuts && !row.parts.shortcut.empty()) {
+      const Rect shortcut{t.shortcutLeft, rect.top, rect.right - kRightPadding, rect.bottom};
       controls::Label(dc, row.parts.shortcut, shortcut, kDtLeft | kDtVCenter, color);
     }
     if ((row.flags & kMenuPopup) != 0) {
-      const Rect arrow{row.rect.right - kSubMenuColumn, row.rect.top, row.rect.right - 2, row.rect.bottom};
+      const Rect arrow{rect.right - kSubMenuColumn, rect.top, rect.right - 2, rect.bottom};
       controls::Arrow(dc, arrow, controls::ArrowDirection::Right, 4, color);
     }
+  }
+  if (t.scrolls) {
+    const int last = static_cast<int>(t.rows.size()) - 1;
+    const ColorRef up = t.firstRow > 0 ? controls::kDarkColor : controls::kGrayTextColor;
+    const ColorRef down = LastShown(t) < last ? controls::kDarkColor : controls::kGrayTextColor;
+    controls::Arrow(dc, Rect{client.left + kBorder, client.top + kBorder, client.right - kBorder, t.rowsTop},
+                    controls::ArrowDirection::Up, 4, up);
+    controls::Arrow(dc, Rect{client.left + kBorder, t.rowsBottom, client.right - kBorder, client.bottom - kBorder},
+                    controls::ArrowDirection::Down, 4, down);
   }
 }
 
@@ -339,6 +406,13 @@ void OnStylus(Tracking& t, std::uint32_t message, Point screen) {
         t.done = true;  // a press outside dismisses, and is consumed
         return;
       }
+      if (const int strip = StripAt(t, client); strip != 0) {
+        // An arrow strip scrolls; its lift chooses nothing.
+        ScrollRows(t, strip);
+        t.pressed = true;
+        t.armed = false;
+        return;
+      }
       t.pressed = true;
       t.armed = true;
       SetHighlight(t, row);
@@ -368,6 +442,7 @@ void MoveHighlight(Tracking& t, int step) {
     at = at < 0 ? (step > 0 ? 0 : n - 1) : (at + step + n) % n;
     const Row& row = t.rows[static_cast<std::size_t>(at)];
     if ((row.flags & (kMenuSeparator | kMenuGrayed | kMenuDisabled)) == 0) {
+      ScrollIntoView(t, at);
       SetHighlight(t, at);
       return;
     }
@@ -435,20 +510,42 @@ Size LayOut(Tracking& t, const MenuRecord& menu) {
     }
     t.rows.push_back(std::move(row));
   }
-  const int screenW = ScreenWidth();
-  int width = kCheckColumn + labelWidth + (shortcutWidth > 0 ? kShortcutGap + shortcutWidth : 0) +
-              (anyPopup ? kSubMenuColumn : 0) + kRightPadding;
-  width = std::min(width, std::max(32, screenW - 2 * kBorder));
-  // The shortcuts start together, as far right as the widest allows (over
-  // the labels' room when the menu had to be narrowed to the screen).
-  t.shortcutLeft = kBorder + width - kRightPadding - (anyPopup ? kSubMenuColumn : 0) - shortcutWidth;
+  const int maxWidth = std::max(32, ScreenWidth() - 2 * kBorder);
+  const int popupColumn = anyPopup ? kSubMenuColumn : 0;
+  int width = kCheckColumn + labelWidth + (shortcutWidth > 0 ? kShortcutGap + shortcutWidth : 0) + popupColumn +
+              kRightPadding;
+  t.showShortcuts = shortcutWidth > 0;
+  if (width > maxWidth && t.showShortcuts) {
+    // No room for labels and shortcuts side by side: the shortcuts (keys a
+    // handheld seldom has) give way, and the labels keep what room there is.
+    t.showShortcuts = false;
+    width = kCheckColumn + labelWidth + popupColumn + kRightPadding;
+  }
+  width = std::min(width, maxWidth);
+  // The shortcuts start together, as far right as the widest allows; the
+  // labels end a gap before them, or before the arrow column and padding.
+  t.shortcutLeft = kBorder + width - kRightPadding - popupColumn - shortcutWidth;
+  t.labelRight = t.showShortcuts ? t.shortcutLeft - kShortcutGap : kBorder + width - kRightPadding - popupColumn;
   int y = kBorder;
   for (Row& row : t.rows) {
     const int h = (row.flags & kMenuSeparator) != 0 ? kSeparatorHeight : itemHeight;
     row.rect = Rect{kBorder, y, kBorder + width, y + h};
     y += h;
   }
-  return Size{width + 2 * kBorder, y + kBorder};
+  int height = y + kBorder;
+  const int screenH = ScreenHeight();
+  t.scrolls = height > screenH;
+  t.firstRow = 0;
+  if (t.scrolls) {
+    // Taller than the screen: the menu takes the screen's height and scrolls.
+    height = screenH;
+    t.rowsTop = kBorder + kScrollStrip;
+    t.rowsBottom = std::max(t.rowsTop, height - kBorder - kScrollStrip);
+  } else {
+    t.rowsTop = kBorder;
+    t.rowsBottom = y;
+  }
+  return Size{width + 2 * kBorder, height};
 }
 
 }  // namespace

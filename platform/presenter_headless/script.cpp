@@ -281,10 +281,16 @@ bool LoadScript(const std::string& path, int screenWidth, int screenHeight, Scri
 }
 
 std::string FormatScriptError(std::string_view name, const ScriptError& error) {
+  // Appended piece by piece: GCC 12 at -O3 takes ":" + std::to_string(...)
+  // for an overlapping copy (a false -Wrestrict).
   std::string out = "script ";
   out += name;
-  if (error.line > 0) out += ":" + std::to_string(error.line);
-  out += ": " + error.message;
+  if (error.line > 0) {
+    out += ':';
+    out += std::to_string(error.line);
+  }
+  out += ": ";
+  out += error.message;
   return out;
 }
 

@@ -367,5 +367,100 @@ TEST_F(Tracking, PictureShowsLabelsShortcutsCheckMarkAndHighlight) {
                      }));
 }
 
+// The same menu on the smallest screens: 64 pixels are too narrow for labels
+// and shortcuts side by side, and too low for its nine rows.
+template <int kWidth, int kHeight>
+class ScreenOfSize : public Tracking {
+ protected:
+  void SetUp() override {
+    pf::SetScreenSize(kWidth, kHeight);
+    Tracking::SetUp();
+  }
+  void TearDown() override {
+    Tracking::TearDown();
+    pf::SetScreenSize(240, 320);
+  }
+  static pf::Rect Frame() {
+    pf::Rect r;
+    EXPECT_TRUE(pf::GetWindowRect(pf::GetTrackedMenuWindow(), &r));
+    return r;
+  }
+};
+using NarrowScreenTracking = ScreenOfSize<64, 320>;
+using SmallScreenTracking = ScreenOfSize<64, 64>;
+
+TEST_F(NarrowScreenTracking, LabelsKeepClearOfShortcuts) {
+  pf::Rect frame;
+  std::vector<std::string> today;
+  Script({[&] {
+    frame = Frame();
+    // "&Today" (shortcut "Ctrl+Home"), the seventh row.
+    const int y = frame.top + 1 + 18 + 18 + 7 + 18 + 18 + 7 + 9;
+    today = Picture(pf::Rect{frame.left, y, frame.right, y + 1});
+    SaveScreen("menu_narrow");
+    pf::InjectKeyDown(pf::kVkEscape);
+  }});
+  pf::TrackPopupMenu(go, 0, 0, 40, owner);
+  EXPECT_GE(frame.left, 0);
+  EXPECT_LE(frame.right, 64);
+  // The row shows the label's five letters of 8 from column 15 and nothing
+  // else: no shortcut drawn over or beside it.
+  ASSERT_EQ(today.size(), 1u);
+  std::string expected = today[0];
+  for (std::size_t x = 1; x + 1 < expected.size(); ++x) {
+    const bool letter = x >= 15 && x < 15 + 40 && (x - 15) % 8 != 7;
+    if (letter || expected[x] == '#') expected[x] = letter ? '#' : 'o';
+  }
+  EXPECT_EQ(today[0], expected);
+}
+
+TEST_F(SmallScreenTracking, MenuTallerThanTheScreenFitsIt) {
+  pf::Rect frame;
+  Script({[&] {
+    frame = Frame();
+    SaveScreen("menu_small");
+    pf::InjectKeyDown(pf::kVkEscape);
+  }});
+  pf::TrackPopupMenu(go, 0, 0, 40, owner);
+  EXPECT_GE(frame.left, 0);
+  EXPECT_GE(frame.top, 0);
+  EXPECT_LE(frame.right, 64);
+  EXPECT_LE(frame.bottom, 64);
+}
+
+TEST_F(SmallScreenTracking, RowsBelowTheScreenAreReachedByScrolling) {
+  // The down strip at the bottom scrolls a row a press; "E&xit", the last
+  // row, is shown once the first row is the eighth (18 + 18 fit in 42).
+  Script({[] {
+            const pf::Rect f = Frame();
+            for (int i = 0; i < 9; ++i) Tap(f.left + 30, f.bottom - 5);  // presses past the end do nothing
+          },
+          [] {
+            const pf::Rect f = Frame();
+            Tap(f.left + 30, f.top + 1 + 10 + 18 + 9);
+          }});
+  EXPECT_EQ(pf::TrackPopupMenu(go, pf::kTrackReturnCommand, 0, 0, owner), 40005);
+
+  // The up strip scrolls back; a press on a strip chooses nothing.
+  Script({[] {
+            const pf::Rect f = Frame();
+            for (int i = 0; i < 9; ++i) Tap(f.left + 30, f.bottom - 5);
+            for (int i = 0; i < 7; ++i) Tap(f.left + 30, f.top + 5);
+          },
+          [] {
+            const pf::Rect f = Frame();
+            Tap(f.left + 30, f.top + 1 + 10 + 9);  // the first row again
+          }});
+  EXPECT_EQ(pf::TrackPopupMenu(go, pf::kTrackReturnCommand, 0, 0, owner), 40004);
+
+  // Keys bring the highlight into view: up wraps to "E&xit".
+  Script({[] { pf::InjectKeyDown(pf::kVkUp); },
+          [] {
+            const pf::Rect f = Frame();
+            Tap(f.left + 30, f.top + 1 + 10 + 18 + 9);
+          }});
+  EXPECT_EQ(pf::TrackPopupMenu(go, pf::kTrackReturnCommand, 0, 0, owner), 40005);
+}
+
 }  // namespace
 }  // namespace controls_test

@@ -129,6 +129,10 @@ TEST_F(PaintTest, PointsSitOverTheirLetters) {
       {{'b', 22, 89}, [] { auto s = Range(24, 30); s.merge(Range(32, 38)); return s; }(), {30, 31, 32, 33}},
       // Final kaf with qamats: both in one cell of the letter's width.
       {{16}, Range(32, 38), {35, 36}},
+      // Two lower points on one letter (patah and hiriq): side by side, one
+      // pixel apart, together centred under it, in either stored order.
+      {{'b', 23, 21, 'c'}, [] { auto s = Range(24, 30); s.merge(Range(32, 38)); return s; }(), {33, 34, 36, 37}},
+      {{'b', 21, 23, 'c'}, [] { auto s = Range(24, 30); s.merge(Range(32, 38)); return s; }(), {33, 34, 36, 37}},
   };
   for (const Case& c : cases) {
     surface.Fill(0xFFFFFF);
@@ -196,6 +200,111 @@ TEST_F(PaintTest, HighlightMeetsARightToLeftLeadWordOnlyWhereItCoversIt) {
     EXPECT_EQ(surface.At(100 - 13 - 8 + 2, 5), c.textPart);
     EXPECT_EQ(surface.At(100 - 1 - 8 + 2, 5), c.leadWord);
   }
+}
+
+TEST_F(PaintTest, NothingIsDrawnOutsideTheView) {
+  // A letter of 8 in a view 4 wide at column 10, in either direction and
+  // every alignment: only the view's columns get ink.
+  for (const int style : {0x31, 0x51, 0x11, 0x21, 0x41, 0x01}) {
+    SCOPED_TRACE(style);
+    ASSERT_NE(MakeView(pf::Rect{10, 0, 14, 40}), nullptr);
+    DocumentBuilder doc;
+    doc.Add(static_cast<std::uint8_t>(style), 0, "b");
+    ASSERT_EQ(Layout(doc), 0);
+    surface.Fill(0xFFFFFF);
+    ASSERT_EQ(PaintArticle(view, true), 0);
+    EXPECT_EQ(InkColumns(5), Range(10, 13));
+  }
+}
+
+// Glyphs of a real face: ink past the advance or below the cell is drawn, as
+// far as the view reaches. DejaVu Sans comes with the build's packages; when
+// the installed version draws these glyphs inside their cells the case is
+// skipped.
+class RealFacePaintTest : public PaintTest {
+ protected:
+  void SetUp() override {
+    PaintTest::SetUp();
+    App.Font = FontBlock{};
+    const std::u16string_view face = u"DejaVu Sans";
+    std::copy(face.begin(), face.end(), App.Font.FontName);
+    App.Font.FontAsciiBase = kBase1488;
+  }
+  // The ink of a code point in the font of StyleByte `style`.
+  pf::GlyphInk InkOf(std::uint8_t style, char16_t codePoint) {
+    SelectArticleFont(view, style);
+    return pf::GetCharInk(dc, codePoint);
+  }
+  bool RealFace() {
+    SelectArticleFont(view, 0x11);
+    const pf::HFont font = pf::GetCurrentObject(dc, pf::ObjectKind::Font);
+    return pf::GetFontFaceName(font) == u"DejaVu Sans";
+  }
+  // Columns of rows `top` to `bottom` - 1 that have ink.
+  std::set<int> InkColumnsOfRows(int top, int bottom) const {
+    std::set<int> columns;
+    for (int y = top; y < bottom; ++y) columns.merge(InkColumns(y));
+    return columns;
+  }
+};
+
+TEST_F(RealFacePaintTest, PointWiderThanANarrowLetterKeepsAllItsDots) {
+  App.Font.FontSize = 20;
+  ASSERT_NE(MakeView(pf::Rect{0, 0, 240, 40}), nullptr);
+  if (!RealFace()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const pf::GlyphInk point = InkOf(0x11, 0x05B1);  // hataf segol
+  pf::TextMetrics metrics;
+  pf::GetTextMetrics(dc, &metrics);
+  const int yod = (*view->widths)['j' - 16];
+  if (point.right - point.left <= yod) GTEST_SKIP() << "the point is not wider than yod here";
+  DocumentBuilder doc;
+  doc.Add(0x51, 0, Bytes{30, 'j'});  // centred: the point lies inside the view
+  ASSERT_EQ(Layout(doc), 0);
+  ASSERT_EQ(PaintArticle(view, true), 0);
+  // Rows below the letter, where the point lies.
+  const std::set<int> ink = InkColumnsOfRows(metrics.ascent + 1, 40);
+  ASSERT_FALSE(ink.empty());
+  EXPECT_EQ(*ink.rbegin() - *ink.begin() + 1, point.right - point.left);
+}
+
+TEST_F(RealFacePaintTest, BoldFinalLettersKeepTheirDescenders) {
+  App.Font.FontSize = 32;
+  ASSERT_NE(MakeView(pf::Rect{0, 0, 240, 80}), nullptr);
+  if (!RealFace()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const pf::GlyphInk nun = InkOf(0x19, 0x05DF);  // final nun, bold
+  pf::TextMetrics metrics;
+  pf::GetTextMetrics(dc, &metrics);
+  if (nun.bottom <= metrics.descent) GTEST_SKIP() << "the descender stays inside the cell here";
+  DocumentBuilder doc;
+  doc.Add(0x19, 0, Bytes{'p', 'p'});
+  doc.Add(0x19, 0, Bytes{'b'});  // the next row, drawn after
+  ASSERT_EQ(Layout(doc), 0);
+  ASSERT_EQ(PaintArticle(view, true), 0);
+  // The rows below the first line's cell down to the descender's end.
+  EXPECT_FALSE(InkColumnsOfRows(metrics.height, metrics.ascent + nun.bottom).empty())
+      << "cell " << metrics.height << " ascent " << metrics.ascent << " ink bottom " << nun.bottom;
+}
+
+TEST_F(RealFacePaintTest, RightAlignedLineKeepsTheInkOfItsLastGlyph) {
+  App.Font.FontSize = 16;
+  ASSERT_NE(MakeView(pf::Rect{0, 0, 100, 40}), nullptr);
+  if (!RealFace()) GTEST_SKIP() << "DejaVu Sans is not installed";
+  // A Hebrew letter whose ink passes its advance in the bold face.
+  char16_t letter = 0;
+  pf::GlyphInk ink;
+  for (char16_t cp = 0x05D0; cp <= 0x05EA && letter == 0; ++cp) {
+    ink = InkOf(0x19, cp);
+    if (ink.any && ink.right > pf::GetCharAdvance(dc, cp)) letter = cp;
+  }
+  if (letter == 0) GTEST_SKIP() << "no letter passes its advance here";
+  DocumentBuilder doc;
+  doc.Add(0x39, 0, Bytes{static_cast<std::uint8_t>('a' + (letter - 0x05D0))});
+  ASSERT_EQ(Layout(doc), 0);
+  ASSERT_EQ(PaintArticle(view, true), 0);
+  const std::set<int> columns = InkColumnsOfRows(0, 40);
+  ASSERT_FALSE(columns.empty());
+  EXPECT_EQ(*columns.rbegin(), 99);  // the view's last column
+  EXPECT_EQ(static_cast<int>(columns.size()), ink.right - ink.left);
 }
 
 TEST_F(PaintTest, RuleLiesInTheMiddleOfItsRow) {
