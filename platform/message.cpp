@@ -10,6 +10,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <ctime>
 #include <deque>
@@ -42,7 +43,7 @@ struct Queue {
   bool quitPending = false;
   int quitCode = 0;
   int lastQuitCode = 0;
-  bool shiftDown = false;
+  std::bitset<256> keysDown;  // virtual keys down, as their messages left the queue
   // Shared so that a handler replaced while it runs stays alive until it
   // returns, and keeps its state between calls.
   std::shared_ptr<IdleHandler> idle;
@@ -161,8 +162,9 @@ bool Cook(Item& item) {
     case Raw::KeyUp:
     case Raw::Char: {
       const HWin target = s.focus != nullptr ? s.focus : s.active;
-      if (item.raw == Raw::KeyDown && item.msg.wParam == kVkShift) q.shiftDown = true;
-      if (item.raw == Raw::KeyUp && item.msg.wParam == kVkShift) q.shiftDown = false;
+      if (item.raw != Raw::Char && item.msg.wParam < q.keysDown.size()) {
+        q.keysDown.set(item.msg.wParam, item.raw == Raw::KeyDown);
+      }
       if (target == nullptr || !EnabledChain(target)) return false;
       if (item.raw == Raw::KeyDown && item.msg.wParam == kVkF1) {
         // The help key asks the foreground window for help instead.
@@ -312,7 +314,7 @@ void ResetQueue() {
   q.quitPending = false;
   q.quitCode = 0;
   q.lastQuitCode = 0;
-  q.shiftDown = false;
+  q.keysDown.reset();
   q.idle = nullptr;
 }
 
@@ -357,9 +359,17 @@ bool PeekMessage(Msg* msg, bool remove) {
 
 bool TranslateMessage(const Msg& msg) {
   if (msg.message != kMsgKeyDown) return false;
-  const char16_t c = TypedCharacter(static_cast<std::uint32_t>(msg.wParam), Q().shiftDown);
+  const Queue& q = Q();
+  // A key held with Control or Alt is a shortcut, not typing.
+  if (q.keysDown.test(kVkControl) || q.keysDown.test(kVkMenu)) return false;
+  const char16_t c = TypedCharacter(static_cast<std::uint32_t>(msg.wParam), q.keysDown.test(kVkShift));
   if (c == 0) return false;
   return PostMessage(msg.window, kMsgChar, c, 1);
+}
+
+bool IsKeyDown(std::uint32_t virtualKey) {
+  const Queue& q = Q();
+  return virtualKey < q.keysDown.size() && q.keysDown.test(virtualKey);
 }
 
 LResult DispatchMessage(const Msg& msg) {

@@ -45,8 +45,15 @@ bool PeekMessage(Msg* msg, bool remove);
 
 // Posts kMsgChar for kMsgKeyDown of a key that types a character: letters
 // (lower case, upper case while Shift is down), digits, space, Return (0x0D),
-// Back (0x08), Tab (0x09), Escape (0x1B). Returns true when it posted one.
+// Back (0x08), Tab (0x09), Escape (0x1B). Nothing while Control or Alt is
+// down (the key is a shortcut then). Returns true when it posted one.
 bool TranslateMessage(const Msg& msg);
+
+// Whether a virtual key (below 256) is down, as the key messages handed out
+// so far tell: the state changes as each kMsgKeyDown / kMsgKeyUp leaves the
+// queue, so a window handling a key sees the modifiers of that moment
+// (kVkShift, kVkControl, kVkMenu for Alt), whatever presenter sent them.
+bool IsKeyDown(std::uint32_t virtualKey);
 
 // Calls the procedure of msg.window; returns its result (0 for a thread
 // message or an invalid window). A paint message whose procedure left the

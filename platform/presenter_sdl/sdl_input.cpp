@@ -95,7 +95,10 @@ unsigned SdlInput::Handle(const SDL_Event& event) {
       const std::uint32_t vk = VirtualKeyForSdlKey(event.key.keysym.sym);
       if (vk == 0) return 0;
       const std::uint16_t mod = event.key.keysym.mod;
-      if (IsTypingKey(vk)) {
+      // Control with a typing key (and no other modifier) is a shortcut such
+      // as Control+V: the key goes in, and no text is expected for it.
+      const bool shortcut = (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_GUI | KMOD_MODE)) == 0;
+      if (IsTypingKey(vk) && !shortcut) {
         if ((mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_MODE)) != 0) return 0;
         if (vk >= kVk0 && vk <= kVk9 && (mod & KMOD_SHIFT) != 0) return 0;
         if (vk >= kVkA && vk <= kVkZ) {

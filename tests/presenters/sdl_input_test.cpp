@@ -218,6 +218,21 @@ TEST_F(SdlInputTest, TypingKeysGiveEachCharacterOnce) {
   EXPECT_EQ(KeysDown(), (std::vector<WParam>{kVkA, kVkShift, kVkA + 1, kVkSpace}));
 }
 
+TEST_F(SdlInputTest, ControlWithALetterIsAShortcutKeyWithoutText) {
+  SdlInput input(1, 240, 320);
+  Feed(input, Key(SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL));
+  Feed(input, Key(SDL_KEYDOWN, SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL));
+  EXPECT_TRUE(IsKeyDown(kVkControl));
+  Feed(input, Key(SDL_KEYUP, SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL));
+  Feed(input, Key(SDL_KEYUP, SDLK_LCTRL, SDL_SCANCODE_LCTRL));
+  // Control+Alt (AltGr on some layouts) types, it is no shortcut.
+  Feed(input, Key(SDL_KEYDOWN, SDLK_e, SDL_SCANCODE_E, KMOD_LCTRL | KMOD_LALT));
+  Pump();
+  EXPECT_FALSE(IsKeyDown(kVkControl));
+  EXPECT_EQ(KeysDown(), (std::vector<WParam>{kVkControl, kVkA + ('V' - 'A')}));
+  EXPECT_EQ(Typed(), u"");
+}
+
 TEST_F(SdlInputTest, NavigationKeysGoDownAndUp) {
   SdlInput input(1, 240, 320);
   input.Handle(Key(SDL_KEYDOWN, SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN));
