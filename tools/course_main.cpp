@@ -14,6 +14,7 @@
 #include "tools/course_build.h"
 #include "tools/course_documents.h"
 #include "tools/course_pack.h"
+#include "tools/course_report.h"
 #include "tools/course_source.h"
 
 namespace {
@@ -65,36 +66,6 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
 
 std::string_view Chars(const std::vector<std::uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-bool LoadPack(const char* path, std::vector<course::PackedResource>* resources,
-              std::string* error) {
-  std::string bytes;
-  if (!course::ReadFile(path, &bytes, error)) return false;
-  if (!course::ReadPack(Bytes(bytes), resources, error)) {
-    *error = std::string(path) + ": " + *error;
-    return false;
-  }
-  return true;
-}
-
-// The document inside one resource, decompressed and checked.
-bool OpenResource(const course::PackedResource& resource, LessonContainer* container,
-                  std::vector<std::uint8_t>* document, std::string* error) {
-  std::string why = ParseLessonResource(resource.bytes, container);
-  if (!why.empty()) {
-    *error = "resource " + std::to_string(resource.number) + ": " + why;
-    return false;
-  }
-  document->assign(container->plainLength, 0);
-  const PalmDocDecodeResult result = PalmDocDecode(container->stream, *document);
-  if (!result.complete) {
-    *error = "resource " + std::to_string(resource.number) + ": the stream ends after " +
-             std::to_string(result.written) + " of " + std::to_string(container->plainLength) +
-             " bytes";
-    return false;
-  }
-  return true;
 }
 
 int Build(int argc, char** argv) {
@@ -159,37 +130,16 @@ int Build(int argc, char** argv) {
 
 int List(int argc, char** argv) {
   if (argc != 3) return Usage("list: give the course pack");
-  std::vector<course::PackedResource> resources;
+  std::string bytes;
   std::string error;
-  if (!LoadPack(argv[2], &resources, &error)) return Fail(error);
-  std::printf("%-8s %8s %8s %8s %10s\n", "lesson", "resource", "plain", "packed", "paragraphs");
-  std::size_t plain = 0;
-  std::size_t packed = 0;
-  bool ok = true;
-  for (const course::PackedResource& resource : resources) {
-    LessonContainer container;
-    std::vector<std::uint8_t> document;
-    if (!OpenResource(resource, &container, &document, &error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      ok = false;
-      continue;
-    }
-    const bool isIndex = resource.number == LessonResourceNumber(kIndexLesson);
-    int records = 0;
-    if (isIndex) {
-      ForEachIndexRecord(document, [&](const IndexRecord&) { return ++records, true; });
-    } else {
-      ForEachParagraph(document, [&](const ParagraphRecord&) { return ++records, true; });
-    }
-    const std::string name =
-        isIndex ? std::string("index") : std::to_string(static_cast<int>(resource.number) - 1000);
-    std::printf("%-8s %8u %8u %8u %10d\n", name.c_str(), static_cast<unsigned>(resource.number),
-                static_cast<unsigned>(container.plainLength),
-                static_cast<unsigned>(container.packedLength), records);
-    plain += container.plainLength;
-    packed += container.packedLength;
+  if (!course::ReadFile(argv[2], &bytes, &error)) return Fail(error);
+  std::string table;
+  std::vector<std::string> faults;
+  const bool ok = course::ListPack(Bytes(bytes), &table, &faults);
+  std::fputs(table.c_str(), stdout);
+  for (const std::string& fault : faults) {
+    std::fprintf(stderr, "corvella-course: %s: %s\n", argv[2], fault.c_str());
   }
-  std::printf("%-8s %8zu %8zu %8zu\n", "total", resources.size(), plain, packed);
   return ok ? 0 : 1;
 }
 
@@ -207,32 +157,15 @@ int Dump(int argc, char** argv) {
     }
     lesson = static_cast<int>(n);
   }
-  std::vector<course::PackedResource> resources;
+  std::string bytes;
   std::string error;
-  if (!LoadPack(argv[2], &resources, &error)) return Fail(error);
-  for (const course::PackedResource& resource : resources) {
-    if (resource.number != LessonResourceNumber(lesson)) continue;
-    LessonContainer container;
-    std::vector<std::uint8_t> document;
-    if (!OpenResource(resource, &container, &document, &error)) return Fail(error);
-    std::string problem;
-    std::string text;
-    bool ok = false;
-    if (lesson == kIndexLesson) {
-      course::IndexSource index;
-      ok = course::DecompileIndex(document, &index, &problem);
-      text = course::WriteIndexSource(index);
-    } else {
-      course::LessonSource source;
-      ok = course::DecompileLesson(document, &source, &problem);
-      text = course::WriteLessonSource(source);
-    }
-    std::fputs(text.c_str(), stdout);
-    if (!problem.empty()) std::fprintf(stderr, "corvella-course: %s\n", problem.c_str());
-    return ok ? 0 : 1;
-  }
-  return Fail(std::string(argv[2]) + ": no resource " +
-              std::to_string(LessonResourceNumber(lesson)));
+  if (!course::ReadFile(argv[2], &bytes, &error)) return Fail(error);
+  std::string text;
+  std::string problem;
+  const bool ok = course::DumpPack(Bytes(bytes), lesson, &text, &problem);
+  std::fputs(text.c_str(), stdout);
+  if (!problem.empty()) std::fprintf(stderr, "corvella-course: %s: %s\n", argv[2], problem.c_str());
+  return ok ? 0 : 1;
 }
 
 int Compress(int argc, char** argv) {

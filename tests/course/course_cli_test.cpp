@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tools/course_build.h"
+#include "tools/course_pack.h"
 
 namespace {
 
@@ -78,6 +79,36 @@ TEST_F(CourseTool, BuildListDump) {
   EXPECT_EQ(Run("dump " + Path("out/c.pack") + " 246"), 2);
   EXPECT_EQ(Run("dump " + Path("course/index.txt") + " 1"), 1);
   EXPECT_NE(Read("stderr.txt").find("not a course pack"), std::string::npos);
+}
+
+TEST_F(CourseTool, ListNamesTheDamagedStreamAndListsTheRest) {
+  ASSERT_EQ(Run("build " + Path("course") + " --pack " + Path("out/c.pack")), 0);
+  const std::string bytes = Read("out/c.pack");
+  std::vector<course::PackedResource> resources;
+  std::string error;
+  ASSERT_TRUE(course::ReadPack(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &resources,
+      &error));
+  // Lesson 5 claims more plain bytes than its stream gives; lesson 9's
+  // container is cut short.
+  resources[4].bytes[9] = static_cast<std::uint8_t>(resources[4].bytes[9] + 40);
+  resources[8].bytes.resize(12);
+  const std::vector<std::uint8_t> damaged = course::WritePack(resources);
+  Write("out/d.pack", std::string(damaged.begin(), damaged.end()));
+
+  EXPECT_EQ(Run("list " + Path("out/d.pack")), 1);
+  const std::string faults = Read("stderr.txt");
+  EXPECT_NE(faults.find("lesson 5 (resource 1005): its compressed stream is damaged"),
+            std::string::npos) << faults;
+  EXPECT_NE(faults.find("lesson 9 (resource 1009): its container is damaged"), std::string::npos)
+      << faults;
+  const std::string list = Read("stdout.txt");
+  EXPECT_NE(list.find("\n5            1005"), std::string::npos) << list;
+  EXPECT_NE(list.find("damaged\n6            1006"), std::string::npos) << list;
+  EXPECT_NE(list.find("\ntotal         246"), std::string::npos) << list;
+  EXPECT_EQ(Run("dump " + Path("out/d.pack") + " 5"), 1);
+  EXPECT_NE(Read("stderr.txt").find("lesson 5 (resource 1005): its compressed stream is damaged"),
+            std::string::npos);
 }
 
 TEST_F(CourseTool, AFailedBuildLeavesTheOldOutputsAlone) {

@@ -1,5 +1,6 @@
 // Fuzz target: BMP decoding. Whatever the bytes, decoding reads nothing outside
 // them and either gives null or a bitmap that can be drawn and deleted.
+// Covers: platform/bmp.cpp
 
 #include <cstddef>
 #include <cstdint>

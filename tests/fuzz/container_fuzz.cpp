@@ -1,6 +1,7 @@
 // Arbitrary bytes as a lesson resource: the container checks and the decoder
 // must stay inside the resource and the document buffer whatever comes in, and
 // a returned document must hold exactly plainLength bytes and two zeros.
+// Covers: content/lesson_resource.cpp content/palmdoc_decode.cpp
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,7 @@
 // Fuzz target: requests arriving on the endpoint between copies. Every input
 // is decoded and, when it passes, carried out on a small window system with a
 // main window, as the running copy would.
+// Covers: platform/endpoint.cpp platform/window.cpp
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -1,5 +1,6 @@
 // Whatever the input, the compressor's stream decodes back to exactly that
 // input, using every stream byte, and is never larger than the greedy one.
+// Covers: content/palmdoc_compress.cpp content/palmdoc_decode.cpp
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -1,6 +1,7 @@
 // Fuzzes the registry file parser: any bytes parse without reading outside the
 // input, and whatever was accepted formats into a file that parses cleanly
 // back to the same text.
+// Covers: platform/registry.cpp
 
 #include <cstddef>
 #include <cstdint>
