@@ -159,7 +159,11 @@ Options ParseOptions(int argc, char** argv) {
 int CloseRunningCopy() {
   pf::HWin running = pf::FindWindow(u"Corvella", u"Corvella");
   if (running == nullptr) {
-    std::fprintf(stderr, "corvella: no running copy found\n");
+    if (pf::RemoteCopyDidNotAnswer()) {
+      std::fprintf(stderr, "corvella: the running copy did not answer in time; it was not closed\n");
+    } else {
+      std::fprintf(stderr, "corvella: no running copy found\n");
+    }
     return 1;
   }
   pf::SendMessage(running, pf::kMsgCloseRequest, 0, 0);
@@ -252,6 +256,11 @@ int main(int argc, char** argv) {
   int code = 0;
   if (options.closeRunning) {
     code = CloseRunningCopy();
+  } else if (pf::FindWindow(u"Corvella", u"Corvella") == nullptr && pf::RemoteCopyDidNotAnswer()) {
+    // A copy holds the endpoint but is too busy to answer: never start a
+    // second one beside it.
+    std::fprintf(stderr, "corvella: a running copy did not answer in time; not starting a second one\n");
+    code = 1;
   } else {
     code = RunProgram(options, std::move(script));
   }

@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -238,6 +239,8 @@ char16_t fontNameAsCut[kFontNameUnits] = {};
 bool fontNameCut = false;
 std::uint8_t searchStringAsCut[kSearchStringSize] = {};
 bool searchStringCut = false;
+// Set when the stored FontSize was beyond kMaxFontSize and the bound is used.
+bool fontSizeBounded = false;
 
 void SayOnce(bool& said, const char* message) {
   if (said) return;
@@ -324,7 +327,8 @@ void LoadSettingsSteps() {
   readFailed = false;
   const std::int32_t fontSize = ReadSettingNumber(u"FontSize", 0);
   if (Interrupted()) return;
-  App.Font.FontSize = fontSize;
+  App.Font.FontSize = std::clamp(fontSize, -kMaxFontSize, kMaxFontSize);
+  fontSizeBounded = App.Font.FontSize != fontSize;
   Took(kLoadedFontSize);
 
   readFailed = false;
@@ -373,6 +377,7 @@ void LoadSettings() {
   loaded = 0;
   fontNameCut = false;
   searchStringCut = false;
+  fontSizeBounded = false;
   loading = true;
   LoadSettingsSteps();
   loading = false;
@@ -397,7 +402,9 @@ void SaveSettings() {
       WriteSettingString(u"FontName", fontName);
     }
   }
-  if ((loaded & kLoadedFontSize) != 0 && App.Font.FontSize != 0) {
+  const bool sizeAsBounded =
+      fontSizeBounded && (App.Font.FontSize == kMaxFontSize || App.Font.FontSize == -kMaxFontSize);
+  if ((loaded & kLoadedFontSize) != 0 && App.Font.FontSize != 0 && !sizeAsBounded) {
     WriteSettingNumber(u"FontSize", App.Font.FontSize);
   }
   if ((loaded & kLoadedFontAsciiBase) != 0 && App.Font.FontAsciiBase != 0) {

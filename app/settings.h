@@ -13,6 +13,13 @@
 
 struct ArticleView;
 
+// Bounds of numbers read from outside, taken before any arithmetic: the
+// "SurroundingGutter" margin in pixels (larger than any screen side), and the
+// magnitude of "FontSize". A stored FontSize beyond its bound is used as the
+// bound and left as stored unless the run chooses another size.
+constexpr std::int32_t kMaxGutter = 2048;
+constexpr std::int32_t kMaxFontSize = 1000;
+
 // The settings key and the device-options key (read only).
 constexpr char16_t kSettingsKey[] = u"Software\\Tarnwick\\Corvella";
 constexpr char16_t kDeviceOptionsKey[] = u"software\\Brellum";

@@ -126,7 +126,9 @@ int CorvellaMain(pf::HInstance instance, pf::HInstance /*previous*/, const char1
   if (FullScreen != 0) TaskBar = pf::FindLocalWindow(kTaskBarClass, u"");
   const bool taskBarWasVisible = TaskBar != nullptr && pf::IsWindowVisible(TaskBar);
   App.ShellMenuBar = ReadNumber(kDeviceOptionsKey, u"MenuBarOnBottom", 0);
-  App.Gutter = ReadNumber(kDeviceOptionsKey, u"SurroundingGutter", 0);
+  // A margin in pixels: bounded before any arithmetic, so that no hand-set
+  // number (0x40000000 and the like) can overflow the window's geometry.
+  App.Gutter = std::clamp(ReadNumber(kDeviceOptionsKey, u"SurroundingGutter", 0), 0, kMaxGutter);
 
   const std::u16string_view line = commandLine != nullptr ? std::u16string_view(commandLine) : u"";
   if (!line.empty() && IsTodayCommandLine(line)) App.TodayRequested = 1;

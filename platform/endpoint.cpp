@@ -3,15 +3,23 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
+#include <thread>
+#include <chrono>
 
 #include "platform/constants.h"
 #include "platform/message.h"
@@ -23,13 +31,45 @@ namespace {
 
 using namespace core;
 
+// A client has this long from its connection to send its whole request.
+constexpr std::int64_t kRequestDeadlineMs = 500;
+// Connections served at once; a new one beyond them closes the oldest.
+constexpr std::size_t kMaxConnections = 32;
+
+// A client's connection while its request comes in.
+struct Connection {
+  int fd = -1;
+  std::int64_t deadline = 0;  // monotonic milliseconds
+  std::size_t got = 0;
+  std::array<std::uint8_t, sizeof(EndpointRequest)> bytes{};
+};
+
 struct Endpoint {
   bool enabled = false;
-  int fd = -1;
+  int fd = -1;      // the listening socket
+  int poller = -1;  // epoll over the listening socket, the connections and the timer
+  int timer = -1;   // timerfd set to the earliest deadline of a connection
   std::string path;  // the socket this process made
   dev_t dev = 0;
   ino_t ino = 0;
+  std::vector<Connection> connections;  // oldest first
 };
+
+// How the last request to a running copy ended.
+enum class CallOutcome { Answered, NoCopy, NoAnswer };
+CallOutcome lastOutcome = CallOutcome::NoCopy;
+
+std::int64_t MonotonicMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Each problem of the endpoint is said once per run.
+void SayOnce(const std::string& message) {
+  static std::set<std::string> said;
+  if (said.insert(message).second) std::fprintf(stderr, "corvella: %s\n", message.c_str());
+}
 
 Endpoint& Ep() {
   static Endpoint endpoint;
@@ -60,36 +100,57 @@ bool PeerIsUs(int fd) {
   return cred.uid == getuid();
 }
 
-void SetTimeouts(int fd, int ms) {
-  timeval tv{};
-  tv.tv_sec = ms / 1000;
-  tv.tv_usec = (ms % 1000) * 1000;
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-}
-
-bool ReadExactly(int fd, void* buffer, std::size_t size) {
-  auto* p = static_cast<std::uint8_t*>(buffer);
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n = recv(fd, p + got, size - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    got += static_cast<std::size_t>(n);
+// Waits until `fd` is ready for `events` or the deadline passes.
+bool WaitFor(int fd, short events, std::int64_t deadline) {
+  for (;;) {
+    const std::int64_t left = deadline - MonotonicMs();
+    if (left <= 0) return false;
+    pollfd p{fd, events, 0};
+    const int n = poll(&p, 1, static_cast<int>(left));
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return false;
   }
-  return true;
 }
 
-bool WriteAll(int fd, const void* buffer, std::size_t size) {
+// Sends all of `size` bytes before the deadline.
+bool SendAll(int fd, const void* buffer, std::size_t size, std::int64_t deadline) {
   const auto* p = static_cast<const std::uint8_t*>(buffer);
   std::size_t sent = 0;
   while (sent < size) {
-    const ssize_t n = send(fd, p + sent, size - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    sent += static_cast<std::size_t>(n);
+    const ssize_t n = send(fd, p + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitFor(fd, POLLOUT, deadline)) return false;
+    } else {
+      return false;
+    }
   }
   return true;
+}
+
+// Receives exactly `size` bytes before the deadline. -1 when the other side
+// closed first, 0 when time ran out or on an error, 1 when all came.
+int ReceiveAll(int fd, void* buffer, std::size_t size, std::int64_t deadline) {
+  auto* p = static_cast<std::uint8_t*>(buffer);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = recv(fd, p + got, size - got, MSG_DONTWAIT);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      return -1;
+    } else if (errno == EINTR) {
+      continue;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (!WaitFor(fd, POLLIN, deadline)) return 0;
+    } else {
+      return 0;
+    }
+  }
+  return 1;
 }
 
 // Connects to the socket at `path`; -1 when nobody listens there.
@@ -99,12 +160,12 @@ int Connect(const std::string& path, int* error) {
     *error = ENAMETOOLONG;
     return -1;
   }
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Not blocking: a copy whose queue is full answers EAGAIN at once.
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) {
     *error = errno;
     return -1;
   }
-  SetTimeouts(fd, kEndpointTimeoutMs);
   if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     *error = errno;
     close(fd);
@@ -136,23 +197,45 @@ void PutName(std::u16string_view name, char16_t* out, std::uint16_t* length) {
   *length = static_cast<std::uint16_t>(n);
 }
 
+// Asks the running copy. A copy that is there but busy (its queue full, or it
+// closed the connection before answering) is asked again until the time is
+// up; only a refused connection or no socket means that none runs.
 std::optional<EndpointReply> Call(EndpointRequest request) {
   Endpoint& e = Ep();
+  lastOutcome = CallOutcome::NoCopy;
   if (!e.enabled || e.fd >= 0) return std::nullopt;  // never ask ourselves
   const std::string path = EndpointPath();
   if (path.empty()) return std::nullopt;
-  int error = 0;
-  const int fd = Connect(path, &error);
-  if (fd < 0) return std::nullopt;
-  std::optional<EndpointReply> result;
-  EndpointReply reply;
-  if (PeerIsUs(fd) && WriteAll(fd, &request, sizeof request) && ReadExactly(fd, &reply, sizeof reply) &&
-      reply.magic == kEndpointMagic && reply.version == kEndpointVersion && reply.length == sizeof reply &&
-      reply.op == request.op) {
-    result = reply;
+  const std::int64_t deadline = MonotonicMs() + kEndpointTimeoutMs;
+  for (;;) {
+    int error = 0;
+    const int fd = Connect(path, &error);
+    if (fd < 0 && error != EAGAIN && error != EINPROGRESS) {
+      lastOutcome = (error == ECONNREFUSED || error == ENOENT) ? CallOutcome::NoCopy : CallOutcome::NoAnswer;
+      return std::nullopt;
+    }
+    lastOutcome = CallOutcome::NoAnswer;
+    if (fd >= 0) {
+      EndpointReply reply;
+      int got = 0;
+      if (WaitFor(fd, POLLOUT, deadline) && PeerIsUs(fd) && SendAll(fd, &request, sizeof request, deadline)) {
+        got = ReceiveAll(fd, &reply, sizeof reply, deadline);
+      }
+      close(fd);
+      if (got == 1) {
+        if (reply.magic == kEndpointMagic && reply.version == kEndpointVersion && reply.length == sizeof reply &&
+            reply.op == request.op) {
+          lastOutcome = CallOutcome::Answered;
+          return reply;
+        }
+        return std::nullopt;  // an answer, but not one of ours
+      }
+      if (got == 0) return std::nullopt;  // no answer in time
+    }
+    // Busy: try again shortly, while there is time.
+    if (MonotonicMs() + 20 >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  close(fd);
-  return result;
 }
 
 std::uint64_t RemoteIdOf(HWin proxy) {
@@ -160,13 +243,41 @@ std::uint64_t RemoteIdOf(HWin proxy) {
   return (r != nullptr && r->remote) ? r->remoteId : 0;
 }
 
-void ServeConnection(int fd) {
-  if (!PeerIsUs(fd)) return;
-  SetTimeouts(fd, 500);
-  std::uint8_t buffer[sizeof(EndpointRequest)];
-  if (!ReadExactly(fd, buffer, sizeof buffer)) return;
-  const std::vector<std::uint8_t> reply = ServeEndpointBytes(buffer);
-  if (!reply.empty()) WriteAll(fd, reply.data(), reply.size());
+void Unwatch(int fd) {
+  Endpoint& e = Ep();
+  if (e.poller >= 0) epoll_ctl(e.poller, EPOLL_CTL_DEL, fd, nullptr);
+}
+
+void Watch(int fd) {
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.fd = fd;
+  epoll_ctl(Ep().poller, EPOLL_CTL_ADD, fd, &event);
+}
+
+// Sets the timer to the earliest deadline of a connection (or off).
+void ArmTimer() {
+  Endpoint& e = Ep();
+  if (e.timer < 0) return;
+  itimerspec when{};
+  if (!e.connections.empty()) {
+    std::int64_t earliest = e.connections.front().deadline;
+    for (const Connection& c : e.connections) earliest = std::min(earliest, c.deadline);
+    earliest = std::max<std::int64_t>(earliest, 1);
+    when.it_value.tv_sec = earliest / 1000;
+    when.it_value.tv_nsec = (earliest % 1000) * 1000000;
+  }
+  timerfd_settime(e.timer, TFD_TIMER_ABSTIME, &when, nullptr);
+}
+
+void CloseAll() {
+  Endpoint& e = Ep();
+  for (Connection& c : e.connections) close(c.fd);
+  e.connections.clear();
+  if (e.timer >= 0) close(e.timer);
+  if (e.poller >= 0) close(e.poller);
+  e.timer = -1;
+  e.poller = -1;
 }
 
 }  // namespace
@@ -205,40 +316,68 @@ bool StartEndpoint() {
   if (e.fd >= 0) return true;
   const std::string path = EndpointPath();
   sockaddr_un address;
-  if (!FillAddress(path, &address)) return false;
+  if (!FillAddress(path, &address)) return false;  // main says why, once
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    SayOnce("can't make the endpoint's socket (" + std::string(std::strerror(errno)) +
+            "); another copy will not find this one");
+    return false;
+  }
+  std::string why;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-      if (listen(fd, 8) != 0) break;
       struct stat st{};
-      if (lstat(path.c_str(), &st) != 0) break;
+      const int poller = epoll_create1(EPOLL_CLOEXEC);
+      const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+      if (listen(fd, SOMAXCONN) != 0 || lstat(path.c_str(), &st) != 0 || poller < 0 || timer < 0) {
+        why = std::strerror(errno);
+        if (poller >= 0) close(poller);
+        if (timer >= 0) close(timer);
+        unlink(path.c_str());
+        break;
+      }
       e.fd = fd;
+      e.poller = poller;
+      e.timer = timer;
       e.path = path;
       e.dev = st.st_dev;
       e.ino = st.st_ino;
+      Watch(fd);
+      Watch(timer);
       return true;
     }
-    if (errno != EADDRINUSE) break;
+    if (errno != EADDRINUSE) {
+      why = std::strerror(errno);
+      break;
+    }
     // Something is there: a live copy (leave it) or a dead one's socket.
     int error = 0;
     const int probe = Connect(path, &error);
-    if (probe >= 0) {
-      close(probe);
+    if (probe >= 0 || error == EAGAIN || error == EINPROGRESS) {
+      if (probe >= 0) close(probe);
+      why = "another copy listens there";
       break;
     }
-    if (error != ECONNREFUSED && error != ENOENT) break;
     struct stat st{};
-    if (lstat(path.c_str(), &st) == 0 && (!S_ISSOCK(st.st_mode) || st.st_uid != getuid())) break;
+    if (lstat(path.c_str(), &st) == 0 && !S_ISSOCK(st.st_mode)) {
+      why = "something that is not a socket is in the way";
+      break;
+    }
+    if ((error != ECONNREFUSED && error != ENOENT) || (lstat(path.c_str(), &st) == 0 && st.st_uid != getuid())) {
+      why = std::strerror(error);
+      break;
+    }
     unlink(path.c_str());
   }
   close(fd);
+  SayOnce("can't listen at " + path + " (" + why + "); another copy will not find this one");
   return false;
 }
 
 void StopEndpoint() {
   Endpoint& e = Ep();
   if (e.fd < 0) return;
+  CloseAll();
   close(e.fd);
   e.fd = -1;
   struct stat st{};
@@ -249,20 +388,85 @@ void StopEndpoint() {
 
 bool EndpointListening() { return Ep().fd >= 0; }
 
-int EndpointFd() { return Ep().fd; }
+int EndpointFd() { return Ep().fd >= 0 ? Ep().poller : -1; }
 
+bool RemoteCopyDidNotAnswer() { return lastOutcome == CallOutcome::NoAnswer; }
+
+// Never blocks: new clients are taken in, what they have sent so far is
+// read, complete requests are answered, and a client whose time is up is
+// dropped. A client that says nothing, or a byte now and then, costs the
+// others nothing.
 int ServeEndpoint() {
-  int served = 0;
-  for (int i = 0; i < 16; ++i) {
-    const int listening = Ep().fd;
-    if (listening < 0) break;
-    const int fd = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) break;
-    ServeConnection(fd);
-    close(fd);
-    ++served;
+  Endpoint& e = Ep();
+  if (e.fd < 0) return 0;
+  int finished = 0;
+  std::uint64_t ticks = 0;
+  while (read(e.timer, &ticks, sizeof ticks) > 0) {
   }
-  return served;
+  const std::int64_t now = MonotonicMs();
+  for (int i = 0; i < 64; ++i) {
+    const int fd = accept4(e.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) break;
+    if (!PeerIsUs(fd)) {
+      close(fd);
+      ++finished;
+      continue;
+    }
+    if (e.connections.size() >= kMaxConnections) {
+      // The crowd can't shut anyone out: the oldest waiting client goes.
+      Unwatch(e.connections.front().fd);
+      close(e.connections.front().fd);
+      e.connections.erase(e.connections.begin());
+      ++finished;
+    }
+    Connection c;
+    c.fd = fd;
+    c.deadline = now + kRequestDeadlineMs;
+    e.connections.push_back(c);
+    Watch(fd);
+  }
+
+  // Complete requests are taken out of the list before they are handled: a
+  // handler may run a modal loop that serves the endpoint again, or close it.
+  std::vector<std::pair<int, std::array<std::uint8_t, sizeof(EndpointRequest)>>> ready;
+  for (std::size_t i = 0; i < e.connections.size();) {
+    Connection& c = e.connections[i];
+    bool closed = false;
+    while (c.got < c.bytes.size()) {
+      const ssize_t n = recv(c.fd, c.bytes.data() + c.got, c.bytes.size() - c.got, MSG_DONTWAIT);
+      if (n > 0) {
+        c.got += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        break;
+      }
+    }
+    const bool complete = c.got == c.bytes.size();
+    if (complete || closed || now >= c.deadline) {
+      Unwatch(c.fd);
+      if (complete) {
+        ready.emplace_back(c.fd, c.bytes);
+      } else {
+        close(c.fd);
+        ++finished;
+      }
+      e.connections.erase(e.connections.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  ArmTimer();
+
+  for (const auto& [fd, bytes] : ready) {
+    const std::vector<std::uint8_t> reply = ServeEndpointBytes(bytes);
+    // A fresh connection always has room for the small reply.
+    if (!reply.empty()) send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    close(fd);
+    ++finished;
+  }
+  return finished;
 }
 
 HWin RemoteFindWindow(std::u16string_view className, std::u16string_view title) {

@@ -18,8 +18,17 @@
 // make a window the foreground window; send a window one of a few messages
 // with integer parameters (kMsgCloseRequest, kMsgClose, kMsgNull, and
 // kMsgCommand with lParam 0). Requests are served on the GUI thread by the
-// message loop while it waits (servicing ServeEndpoint). A client waits at
-// most kEndpointTimeoutMs for a reply.
+// message loop while it waits (servicing ServeEndpoint), which never blocks:
+// every client has 500 ms from connecting to send its one request of fixed
+// size, up to 32 clients are read side by side (a new one beyond them drops
+// the oldest), and a client that says nothing, or trickles, delays nobody.
+// EndpointFd is an epoll descriptor that becomes readable when there is
+// anything to do, a client's deadline included.
+//
+// A client waits at most kEndpointTimeoutMs for a reply. A copy that listens
+// but is busy (its queue full, or it dropped the connection unanswered) is
+// asked again until then; only a refused connection or no socket at all
+// means that no copy runs. A process that can't listen says why, once.
 //
 // Windows of the other copy appear here as proxy handles (window.h): one
 // proxy per remote window, so handles compare equal.
@@ -53,11 +62,16 @@ bool StartEndpoint();
 // Stops listening and removes the socket if this process made it.
 void StopEndpoint();
 bool EndpointListening();
-// The listening descriptor, or -1.
+// A descriptor that is readable while the endpoint has work, or -1.
 int EndpointFd();
-// Serves the requests waiting on the endpoint, without blocking. Returns how
-// many were served. Called by the message loop.
+// Serves the endpoint without blocking: takes in new clients, reads what they
+// sent, answers complete requests and drops clients whose time is up.
+// Returns how many connections it finished. Called by the message loop.
 int ServeEndpoint();
+
+// Whether the last request to a running copy found one listening that did
+// not answer in time (as opposed to finding none).
+bool RemoteCopyDidNotAnswer();
 
 // Client side, used by FindWindow, GetForegroundWindow, GetParent,
 // SetForegroundWindow and SendMessage for proxies.

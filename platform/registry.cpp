@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <algorithm>
+#include <tuple>
 
 #include "platform/utf.h"
 
@@ -233,26 +234,34 @@ struct DocValue {
   bool dirty = false;         // written since it was read: formatted anew
 };
 
+// A key's values are looked up by a short scan; a key with more of them than
+// this gets an index.
+constexpr std::size_t kScannedValues = 8;
+
 struct DocKey {
   std::string path;  // as first spelled
   std::vector<DocValue> values;
-  std::unordered_map<std::string, std::size_t> index;  // folded name -> values[]
+  std::unordered_map<std::string, std::size_t> index;  // folded name -> values[], for many values
   std::size_t lastItem = kNone;  // the key's last key or value line
 };
 
 struct Item {
-  std::string raw;             // the line(s) as read, each with its '\n'
+  std::size_t begin = 0;       // the line(s) as read: Document::text[begin, end)
+  std::size_t end = 0;
   std::size_t key = kNone;     // a key line or value line of keys[key]
   std::size_t value = kNone;   // a value line: keys[key].values[value]
-  bool added = false;          // a key line added by a write (raw is empty)
+  bool added = false;          // a key line added by a write
   std::vector<std::size_t> after;  // values of `key` added after this item
 };
 
 struct Document {
+  std::string text;  // the file as read (UTF-8, without a BOM)
   std::vector<Item> items;
   std::vector<DocKey> keys;
   std::unordered_map<std::string, std::size_t> keyIndex;  // folded path -> keys[]
-  std::unordered_set<std::string> existing;  // folded paths of every key and its ancestors
+  // Folded paths of every key and its ancestors, made when first needed.
+  std::unordered_set<std::string> existing;
+  bool existingMade = false;
 };
 
 void NoteKeyPath(Document& doc, const std::string& folded) {
@@ -263,12 +272,70 @@ void NoteKeyPath(Document& doc, const std::string& folded) {
   }
 }
 
+std::size_t FindValueIndex(const DocKey& key, std::string_view name) {
+  if (!key.index.empty()) {
+    auto it = key.index.find(Folded(name));
+    return it == key.index.end() ? kNone : it->second;
+  }
+  for (std::size_t i = 0; i < key.values.size(); ++i) {
+    if (EqualFold(key.values[i].value.name, name)) return i;
+  }
+  return kNone;
+}
+
+// Adds the last of the key's values to its index (made once it has many).
+void IndexLastValue(DocKey& key) {
+  if (key.values.size() <= kScannedValues) return;
+  if (key.index.empty()) {
+    for (std::size_t i = 0; i < key.values.size(); ++i) key.index.emplace(Folded(key.values[i].value.name), i);
+  } else {
+    key.index.emplace(Folded(key.values.back().value.name), key.values.size() - 1);
+  }
+}
+
+// Valid UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF.
+bool ValidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t n = 0;
+    std::uint32_t cp = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    for (std::size_t k = 1; k <= n; ++k) {
+      if (i + k >= s.size()) return false;
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      return false;
+    }
+    i += n + 1;
+  }
+  return true;
+}
+
 std::size_t AddKey(Document& doc, std::string_view path, std::size_t item) {
   std::string folded = Folded(path);
   auto it = doc.keyIndex.find(folded);
   if (it != doc.keyIndex.end()) return it->second;
   doc.keys.push_back(DocKey{std::string(path), {}, {}, item});
-  NoteKeyPath(doc, folded);
+  if (doc.existingMade) NoteKeyPath(doc, folded);
   return doc.keyIndex.emplace(std::move(folded), doc.keys.size() - 1).first->second;
 }
 
@@ -394,18 +461,18 @@ struct Parser {
     DocKey& key = doc.keys[current];
     key.lastItem = item;
     doc.items[item].key = current;
-    std::string folded = Folded(value.name);
-    auto it = key.index.find(folded);
-    if (it == key.index.end()) {
+    std::size_t index = FindValueIndex(key, value.name);
+    if (index == kNone) {
       key.values.push_back(DocValue{std::move(value), item, false});
-      it = key.index.emplace(std::move(folded), key.values.size() - 1).first;
+      IndexLastValue(key);
+      index = key.values.size() - 1;
     } else {
-      DocValue& v = key.values[it->second];
+      DocValue& v = key.values[index];
       v.value.type = value.type;
       v.value.data = std::move(value.data);
       v.item = item;
     }
-    doc.items[item].value = it->second;
+    doc.items[item].value = index;
   }
 };
 
@@ -413,7 +480,7 @@ struct Parser {
 ParseResult ParseDocument(std::span<const std::uint8_t> bytes, Document& doc) {
   doc = Document{};
   ParseResult result;
-  std::string text;
+  std::string& text = doc.text;
   if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
     std::u16string units;
     units.reserve(bytes.size() / 2);
@@ -439,7 +506,18 @@ ParseResult ParseDocument(std::span<const std::uint8_t> bytes, Document& doc) {
   if (lines.empty() || TrimRight(lines[0]) != kHeader) return result;
   result.headerOk = true;
   doc.items.reserve(lines.size());
-  doc.items.push_back(Item{std::string(lines[0]) + "\n", kNone, kNone, false, {}});
+  // The item of lines[first .. last]: their text with the line end after them.
+  const auto span = [&](std::size_t first, std::size_t last) {
+    const std::size_t begin = static_cast<std::size_t>(lines[first].data() - text.data());
+    std::size_t end = static_cast<std::size_t>(lines[last].data() - text.data()) + lines[last].size();
+    if (end < text.size()) ++end;  // the '\n'
+    return std::pair{begin, end};
+  };
+  {
+    Item header;
+    std::tie(header.begin, header.end) = span(0, 0);
+    doc.items.push_back(std::move(header));
+  }
 
   Parser parser{doc, result, kNone, false};
   for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -450,7 +528,7 @@ ParseResult ParseDocument(std::span<const std::uint8_t> bytes, Document& doc) {
     std::string_view line = TrimLeft(lines[i]);
     if (TrimRight(line).empty() || line.front() == ';') {
       // a blank line or a comment
-    } else if (!Utf8ToUtf16Strict(line).has_value()) {
+    } else if (!ValidUtf8(line)) {
       parser.Problem(lineNo, "not valid UTF-8");
     } else if (line.front() == '[') {
       parser.KeyLine(lineNo, line, item);
@@ -472,11 +550,7 @@ ParseResult ParseDocument(std::span<const std::uint8_t> bytes, Document& doc) {
     } else {
       parser.Problem(lineNo, "not a key, value or comment line");
     }
-    std::string& raw = doc.items[item].raw;
-    for (std::size_t l = first; l <= i; ++l) {
-      raw.append(lines[l]);
-      raw.push_back('\n');
-    }
+    std::tie(doc.items[item].begin, doc.items[item].end) = span(first, i);
   }
   return result;
 }
@@ -485,9 +559,7 @@ ParseResult ParseDocument(std::span<const std::uint8_t> bytes, Document& doc) {
 // formatted anew.
 std::string DocumentText(const Document& doc) {
   std::string out;
-  std::size_t size = 0;
-  for (const Item& item : doc.items) size += item.raw.size();
-  out.reserve(size + 256);
+  out.reserve(doc.text.size() + 4096);
   if (doc.items.empty()) {
     out += kHeader;
     out += "\n";
@@ -501,8 +573,9 @@ std::string DocumentText(const Document& doc) {
     } else if (item.value != kNone && doc.keys[item.key].values[item.value].dirty &&
                doc.keys[item.key].values[item.value].item == i) {
       AppendValue(out, doc.keys[item.key].values[item.value].value);
-    } else {
-      out += item.raw;
+    } else if (item.end > item.begin) {
+      out.append(doc.text, item.begin, item.end - item.begin);
+      if (out.back() != '\n') out.push_back('\n');  // the file's last line had no line end
     }
     for (std::size_t v : item.after) AppendValue(out, doc.keys[item.key].values[v].value);
   }
@@ -511,11 +584,19 @@ std::string DocumentText(const Document& doc) {
 
 // The key at `path` (with its root), added at the end of the file when missing.
 DocKey& KeyForWriting(Document& doc, std::string_view path) {
-  if (doc.items.empty()) doc.items.push_back(Item{std::string(kHeader) + "\n", kNone, kNone, false, {}});
+  if (doc.items.empty()) {
+    // A new file: its header is the first line.
+    doc.text = std::string(kHeader) + "\n";
+    Item header;
+    header.end = doc.text.size();
+    doc.items.push_back(std::move(header));
+  }
   auto it = doc.keyIndex.find(Folded(path));
   if (it != doc.keyIndex.end()) return doc.keys[it->second];
   const std::size_t item = doc.items.size();
-  doc.items.push_back(Item{{}, kNone, kNone, true, {}});
+  Item added;
+  added.added = true;
+  doc.items.push_back(std::move(added));
   const std::size_t key = AddKey(doc, path, item);
   doc.items[item].key = key;
   return doc.keys[key];
@@ -523,17 +604,16 @@ DocKey& KeyForWriting(Document& doc, std::string_view path) {
 
 void SetDocValue(Document& doc, std::string_view path, RegValueData value) {
   DocKey& key = KeyForWriting(doc, path);
-  std::string folded = Folded(value.name);
-  auto it = key.index.find(folded);
-  if (it != key.index.end()) {
-    DocValue& v = key.values[it->second];
+  const std::size_t index = FindValueIndex(key, value.name);
+  if (index != kNone) {
+    DocValue& v = key.values[index];
     v.value.type = value.type;
     v.value.data = std::move(value.data);
     v.dirty = true;
     return;
   }
   key.values.push_back(DocValue{std::move(value), kNone, true});
-  key.index.emplace(std::move(folded), key.values.size() - 1);
+  IndexLastValue(key);
   doc.items[key.lastItem].after.push_back(key.values.size() - 1);
 }
 
@@ -541,12 +621,19 @@ const RegValueData* FindDocValue(const Document& doc, std::string_view path, std
   auto k = doc.keyIndex.find(Folded(path));
   if (k == doc.keyIndex.end()) return nullptr;
   const DocKey& key = doc.keys[k->second];
-  auto v = key.index.find(Folded(name));
-  return v == key.index.end() ? nullptr : &key.values[v->second].value;
+  const std::size_t v = FindValueIndex(key, name);
+  return v == kNone ? nullptr : &key.values[v].value;
 }
 
-bool DocKeyExists(const Document& doc, std::string_view path) {
-  return EqualFold(path, kUserRoot) || doc.existing.count(Folded(path)) != 0;
+bool DocKeyExists(Document& doc, std::string_view path) {
+  if (EqualFold(path, kUserRoot)) return true;
+  std::string folded = Folded(path);
+  if (doc.keyIndex.count(folded) != 0) return true;
+  if (!doc.existingMade) {
+    doc.existingMade = true;
+    for (const auto& [key, index] : doc.keyIndex) NoteKeyPath(doc, key);
+  }
+  return doc.existing.count(folded) != 0;
 }
 
 // ---- Messages ----
@@ -974,17 +1061,24 @@ long Modify(const std::string& path, Change&& change) {
   RemoveStaleTemporaries(path);
   if (const long rc = Refresh(path, true); rc != kRegSuccess) return rc;  // never overwrite what we can't read
   if (store.link) return kRegCantWrite;
-  Document doc = store.doc;
-  if (!change(doc)) return kRegSuccess;
-  const std::string text = DocumentText(doc);
+  // The change is made on the store's own copy (a large file is not copied);
+  // unless the file is then replaced, that copy is dropped.
+  store.valid = false;
+  if (!change(store.doc)) {
+    store.valid = true;
+    return kRegSuccess;
+  }
+  const std::string text = DocumentText(store.doc);
   if (!ReplaceFile(path, text)) return kRegCantWrite;
-  // What was just written is the file now.
+  // What was just written is the file now, and the document stands for it.
   struct stat written {};
   if (::lstat(path.c_str(), &written) == 0 && S_ISREG(written.st_mode) &&
       static_cast<std::size_t>(written.st_size) == text.size()) {
-    store = Store{path, true, true, false, IdOf(written), std::move(doc)};
-  } else {
-    store.valid = false;
+    store.path = path;
+    store.valid = true;
+    store.trusted = true;
+    store.link = false;
+    store.id = IdOf(written);
   }
   return kRegSuccess;
 }

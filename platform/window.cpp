@@ -824,6 +824,58 @@ bool MoveWindow(HWin window, int x, int y, int width, int height, bool repaint) 
   return true;
 }
 
+bool SetWindowPos(HWin window, HWin insertAfter, int x, int y, int width, int height, std::uint32_t flags) {
+  State& s = St();
+  WindowRecord* r = FindLocal(window);
+  if (r == nullptr || insertAfter == window) return false;
+  if ((flags & kPosShowWindow) != 0 && (flags & kPosHideWindow) != 0) return false;
+  const bool reorder = (flags & kPosNoZOrder) == 0;
+  const bool child = !IsTopLevelRecord(*r);
+  if (reorder && insertAfter != nullptr) {
+    const WindowRecord* a = FindLocal(insertAfter);
+    if (a == nullptr || IsTopLevelRecord(*a) == child) return false;
+    if (child && a->parent != r->parent) return false;
+    if (!child && (a->taskBar || IsTopmostStyle(insertAfter) != IsTopmostStyle(window))) return false;
+  }
+  if ((flags & (kPosNoMove | kPosNoSize)) != (kPosNoMove | kPosNoSize)) {
+    const Rect old = r->rect;
+    if ((flags & kPosNoMove) != 0) {
+      x = old.left;
+      y = old.top;
+    }
+    if ((flags & kPosNoSize) != 0) {
+      width = old.Width();
+      height = old.Height();
+    }
+    if (!MoveWindow(window, x, y, width, height, (flags & kPosNoRedraw) == 0)) return false;
+    r = FindLocal(window);
+    if (r == nullptr) return false;
+  }
+  if (reorder) {
+    if (child) {
+      WindowRecord* parent = FindLocal(r->parent);
+      if (parent != nullptr) {
+        auto& c = parent->children;
+        c.erase(std::remove(c.begin(), c.end(), window), c.end());
+        // Children are kept bottom to top: "below insertAfter" is before it.
+        const auto at = insertAfter == nullptr ? c.end() : std::find(c.begin(), c.end(), insertAfter);
+        c.insert(at, window);
+      }
+    } else if (insertAfter == nullptr) {
+      Raise(window);
+    } else {
+      auto& tl = s.topLevels;  // topmost first: "below insertAfter" is after it
+      tl.erase(std::remove(tl.begin(), tl.end(), window), tl.end());
+      const auto at = std::find(tl.begin(), tl.end(), insertAfter);
+      tl.insert(at == tl.end() ? tl.end() : at + 1, window);
+    }
+    NoteScreenChange();
+  }
+  if ((flags & kPosShowWindow) != 0) ShowWindow(window, (flags & kPosNoActivate) != 0 ? kShowNA : kShow);
+  if ((flags & kPosHideWindow) != 0) ShowWindow(window, kShowHide);
+  return IsWindow(window);
+}
+
 bool GetWindowRect(HWin window, Rect* rect) {
   const WindowRecord* r = FindLocal(window);
   if (r == nullptr || rect == nullptr) return false;

@@ -193,6 +193,18 @@ bool IsWindowShowing(HWin window);
 // kept where it fits); true invalidates the whole client area.
 bool MoveWindow(HWin window, int x, int y, int width, int height, bool repaint);
 
+// Moves, sizes, re-orders, shows or hides in one call, by kPos* flags:
+// kPosNoMove keeps the position (x, y ignored), kPosNoSize the size (width,
+// height ignored), kPosNoZOrder the place among the siblings; otherwise the
+// window goes to the top of its siblings when `insertAfter` is null, or just
+// below `insertAfter`, which must be a sibling (for top-level windows: one of
+// the same band, topmost or not). kPosShowWindow shows it (activating a
+// top-level window unless kPosNoActivate), kPosHideWindow hides it.
+// kPosNoRedraw leaves the update region alone (as MoveWindow's `repaint`
+// false). Moving and sizing send what MoveWindow sends. False, with nothing
+// changed, for an invalid window, a bad `insertAfter`, or both show and hide.
+bool SetWindowPos(HWin window, HWin insertAfter, int x, int y, int width, int height, std::uint32_t flags);
+
 // What kMsgWindowPosChanged's (and kMsgWindowPosChanging's) lParam points to.
 // The flags use kPos* and never set bits 16 to 31.
 struct WindowPos {

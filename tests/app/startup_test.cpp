@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/main_window.h"
+#include "view/article_view.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "platform/constants.h"
@@ -147,6 +149,80 @@ TEST_F(StartupTest, OutOfMemoryAtAnyStepKeepsStoredValues) {
     ReleaseBlock(stored);
     if (!failed) break;
     ASSERT_LT(n, 200u) << "start-up never finished without running out";
+  }
+}
+
+// Memory running out at any allocation of a lesson change (Right, Left,
+// Today): the settings written back hold the old lesson with its position or
+// the new one with its own, never a mix.
+TEST_F(StartupTest, OutOfMemoryInALessonChangeKeepsLessonAndPositionTogether) {
+  struct Command {
+    const char* what;
+    std::uint32_t message;
+    pf::WParam wParam;
+    std::uint32_t lesson;  // the lesson it shows
+    std::uint32_t flags;
+  };
+  const Command commands[] = {
+      {"Right", pf::kMsgKeyDown, pf::kVkRight, 18, 0xD1140044u},
+      {"Left", pf::kMsgKeyDown, pf::kVkLeft, 16, 0xD1140044u},
+      {"Today", pf::kMsgCommand, kCmdToday, 1, 0xD1140040u},
+  };
+  for (const Command& c : commands) {
+    for (unsigned long n = 1;; ++n) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(n));
+      ASSERT_EQ(WriteSettingNumber(u"Flags", static_cast<std::int32_t>(0xD1140044u)), 1);
+      ASSERT_EQ(WriteSettingNumber(u"Lesson", 17), 1);
+      ASSERT_EQ(WriteSettingNumber(u"LastPosition", 3), 1);
+      ASSERT_EQ(WriteSettingString(u"FontName", u"Stored Face"), 1);
+      bool failed = false;
+      EXPECT_EQ(RunOnce(u"", [&] {
+                  SetAllocFailureAt(n);
+                  pf::SendMessage(App.MainWindow, c.message, c.wParam, 0);
+                  failed = CheckedAllocCount() >= n;
+                  SetAllocFailureAt(0);
+                }),
+                0);
+      const std::uint32_t lesson = StoredNumber(kSettingsKey, u"Lesson");
+      const std::uint32_t position = StoredNumber(kSettingsKey, u"LastPosition");
+      const std::uint32_t flags = StoredNumber(kSettingsKey, u"Flags");
+      if (lesson == 17) {
+        EXPECT_EQ(position, 3u);
+        EXPECT_EQ(flags, 0xD1140044u);
+      } else {
+        EXPECT_EQ(lesson, c.lesson);
+        EXPECT_EQ(position, 0u);
+        EXPECT_EQ(flags, c.flags);
+      }
+      if (!failed) {
+        EXPECT_EQ(lesson, c.lesson);
+        break;
+      }
+      ASSERT_LT(n, 300u) << "the command never finished without running out";
+    }
+  }
+}
+
+// A hand-set "SurroundingGutter" far beyond any screen is bounded before the
+// window's geometry uses it: the view is made and laid out as usual.
+TEST_F(StartupTest, AHostileGutterIsBoundedBeforeAnyArithmetic) {
+  for (const std::int32_t stored : {0x40000000, -0x40000000, static_cast<std::int32_t>(0x80000000u), 0x7FFFFFFF}) {
+    pf::HKey key = nullptr;
+    ASSERT_EQ(pf::CreateKey(kDeviceOptionsKey, pf::kKeyAllAccess, &key), pf::kRegSuccess);
+    const auto n = static_cast<std::uint32_t>(stored);
+    ASSERT_EQ(pf::WriteValue(key, u"SurroundingGutter", pf::kRegNumber, reinterpret_cast<const std::uint8_t*>(&n), 4),
+              pf::kRegSuccess);
+    pf::CloseKey(key);
+    int gutter = -1;
+    int width = -1;
+    EXPECT_EQ(RunOnce(u"", [&] {
+                gutter = App.Gutter;
+                width = App.View != nullptr ? App.View->width : -1;
+              }),
+              0);
+    EXPECT_GE(gutter, 0) << stored;
+    EXPECT_LE(gutter, kMaxGutter) << stored;
+    EXPECT_GT(width, 0) << stored;
   }
 }
 

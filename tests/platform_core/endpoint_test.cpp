@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/endpoint.h"
 #include "platform/message.h"
@@ -392,6 +395,126 @@ TEST_F(Endpoints, FallsBackToAPrivateTmpDirectory) {
   const std::string path = EndpointPath();
   EXPECT_EQ(path, "/tmp/corvella-" + std::to_string(getuid()) + "/instance.sock");
   setenv("XDG_RUNTIME_DIR", runtime_.Dir().c_str(), 1);
+}
+
+// Opens a connection without waiting for room: -1 when the copy's queue is
+// full.
+int ConnectQuietly(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Clients that connect and say nothing, more of them than are read at once,
+// and one that sends a byte now and then: the running copy still answers
+// another copy at once, and its close request closes it.
+TEST_F(Endpoints, SilentTricklingAndCrowdingClientsShutNobodyOut) {
+  Peer peer;
+  ASSERT_TRUE(peer.Start("serve"));
+  ASSERT_TRUE(peer.WaitFor("ready"));
+  const std::string path = runtime_.Socket();
+  std::vector<int> crowd;
+  const auto join = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const int fd = ConnectQuietly(path);
+      if (fd >= 0) crowd.push_back(fd);
+    }
+  };
+  join(16);
+  std::atomic<bool> stop{false};
+  std::thread trickler([&] {
+    const int fd = ConnectQuietly(path);
+    while (!stop) {
+      if (fd >= 0) send(fd, "C", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (fd >= 0) close(fd);
+  });
+  HWin found = nullptr;
+  for (int round = 0; round < 3; ++round) {
+    found = FindWindow(u"Corvella", u"Corvella");
+    ASSERT_NE(found, nullptr) << "round " << round;
+    EXPECT_FALSE(RemoteCopyDidNotAnswer());
+    EXPECT_EQ(SendMessage(found, kMsgCommand, 108, 0), 55) << "round " << round;
+    join(40);  // more than are read at once
+  }
+  SendMessage(found, kMsgCloseRequest, 0, 0);
+  EXPECT_TRUE(peer.WaitFor("close request"));
+  EXPECT_EQ(peer.Wait(), 7);
+  stop = true;
+  trickler.join();
+  for (int fd : crowd) close(fd);
+}
+
+// A copy that listens but does not answer is a busy copy, never no copy.
+TEST_F(Endpoints, ACopyThatDoesNotAnswerIsNotTakenForNone) {
+  ASSERT_EQ(EndpointPath(), runtime_.Socket());
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strncpy(a.sun_path, runtime_.Socket().c_str(), sizeof a.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(listener, 4), 0);  // and never accepts
+  EXPECT_EQ(FindWindow(u"Corvella", u"Corvella"), nullptr);
+  EXPECT_TRUE(RemoteCopyDidNotAnswer());
+  close(listener);
+  EXPECT_EQ(FindWindow(u"Corvella", u"Corvella"), nullptr);
+  EXPECT_FALSE(RemoteCopyDidNotAnswer()) << "a refused connection: nobody runs";
+  unlink(runtime_.Socket().c_str());
+  EXPECT_EQ(FindWindow(u"Corvella", u"Corvella"), nullptr);
+  EXPECT_FALSE(RemoteCopyDidNotAnswer()) << "no socket: nobody runs";
+}
+
+// Something that is not a socket in the socket's place is left alone, and the
+// copy says that it can't listen.
+TEST_F(Endpoints, AFileInTheSocketsPlaceIsSaid) {
+  ASSERT_EQ(EndpointPath(), runtime_.Socket());
+  {
+    std::FILE* f = std::fopen(runtime_.Socket().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("squatter", f);
+    std::fclose(f);
+  }
+  ::testing::internal::CaptureStderr();
+  const HWin mine = MakeTop();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_NE(mine, nullptr);
+  EXPECT_FALSE(EndpointListening());
+  EXPECT_NE(err.find("can't listen at " + runtime_.Socket()), std::string::npos) << err;
+  EXPECT_NE(err.find("not a socket"), std::string::npos) << err;
+  struct stat st{};
+  ASSERT_EQ(lstat(runtime_.Socket().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  DestroyWindow(mine);
+}
+
+// A client's request that trickles in is dropped at its deadline; the
+// timer behind the endpoint's descriptor wakes the loop for it.
+TEST_F(Endpoints, AClientThatTricklesIsDroppedAtItsDeadline) {
+  const HWin mine = MakeTop();
+  ASSERT_NE(mine, nullptr);
+  ASSERT_TRUE(EndpointListening());
+  const int fd = ConnectQuietly(runtime_.Socket());
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(send(fd, "C", 1, MSG_NOSIGNAL), 1);
+  EXPECT_EQ(ServeEndpoint(), 0);  // taken in, not finished
+  pollfd p{EndpointFd(), POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 5000), 1) << "the deadline wakes the loop";
+  while (ServeEndpoint() == 0) {
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+  }
+  char c = 0;
+  pollfd q{fd, POLLIN, 0};
+  ASSERT_EQ(poll(&q, 1, 5000), 1);
+  EXPECT_EQ(recv(fd, &c, 1, 0), 0) << "closed without an answer";
+  close(fd);
+  DestroyWindow(mine);
 }
 
 }  // namespace

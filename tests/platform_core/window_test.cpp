@@ -145,6 +145,70 @@ TEST_F(Windows, MoveSendsPositionChangedThenMoveThenSize) {
   ExpectSequence(Interesting(), {{w, kMsgWindowPosChanged}});  // nothing changed: no move, no size
 }
 
+// SetWindowPos: a control resized in place, keeping its place among its
+// siblings and shown (as a link button is fitted to its text); re-ordering
+// siblings; and the calls it refuses.
+TEST_F(Windows, SetWindowPosResizesInPlaceAndReorders) {
+  const HWin w = MakeTop();
+  const HWin a = MakeChild(w, Rect{7, 58, 107, 66}, 1, 0);  // hidden
+  const HWin b = MakeChild(w, Rect{0, 0, 10, 10}, 2);
+  const HWin c = MakeChild(w, Rect{0, 0, 10, 10}, 3);
+  Log().clear();
+  ASSERT_TRUE(SetWindowPos(a, nullptr, 0, 0, 60, 14, kPosNoMove | kPosNoZOrder | kPosShowWindow));
+  Rect r;
+  GetWindowRect(a, &r);
+  Point origin;
+  ClientToScreen(w, &origin);
+  EXPECT_EQ(r.left - origin.x, 7);
+  EXPECT_EQ(r.top - origin.y, 58);
+  EXPECT_EQ(r.Width(), 60);
+  EXPECT_EQ(r.Height(), 14);
+  EXPECT_TRUE(IsWindowVisible(a));
+  EXPECT_EQ(GetChildren(w), (std::vector<HWin>{a, b, c}));
+  const auto log = Interesting(a);
+  ExpectSequence(log, {{a, kMsgWindowPosChanged}, {a, kMsgSize}, {a, kMsgShowWindow}, {a, kMsgWindowPosChanged}});
+  EXPECT_EQ(log[1].lParam, (60 | (14 << 16)));
+
+  struct Case {
+    HWin window;
+    HWin insertAfter;
+    std::vector<HWin> order;  // bottom to top
+  };
+  const Case cases[] = {
+      {a, nullptr, {b, c, a}},  // to the top
+      {a, b, {a, b, c}},        // just below b
+      {c, a, {c, a, b}},
+  };
+  for (const Case& k : cases) {
+    ASSERT_TRUE(SetWindowPos(k.window, k.insertAfter, 99, 99, 99, 99, kPosNoMove | kPosNoSize));
+    EXPECT_EQ(GetChildren(w), k.order);
+  }
+  GetWindowRect(a, &r);
+  EXPECT_EQ(r.Width(), 60) << "kPosNoSize kept the size";
+
+  // Top-level windows: raised without being activated.
+  const HWin other = MakeTop(kStyleVisible, Rect{0, 26, 100, 100}, u"Other");
+  ASSERT_EQ(GetActiveWindow(), other);
+  ASSERT_TRUE(SetWindowPos(w, nullptr, 0, 0, 0, 0, kPosNoMove | kPosNoSize | kPosNoActivate));
+  const auto tops = GetTopLevelWindows();
+  EXPECT_LT(std::find(tops.begin(), tops.end(), w), std::find(tops.begin(), tops.end(), other));
+  EXPECT_EQ(GetActiveWindow(), other);
+
+  // Refused, nothing changed: show and hide together, a window that is not a
+  // sibling, the window itself, a dead one.
+  const HWin stranger = MakeChild(other, Rect{0, 0, 5, 5}, 9);
+  EXPECT_FALSE(SetWindowPos(a, nullptr, 0, 0, 0, 0, kPosNoMove | kPosNoSize | kPosShowWindow | kPosHideWindow));
+  EXPECT_FALSE(SetWindowPos(a, stranger, 0, 0, 0, 0, kPosNoMove | kPosNoSize));
+  EXPECT_FALSE(SetWindowPos(a, other, 0, 0, 0, 0, kPosNoMove | kPosNoSize));
+  EXPECT_FALSE(SetWindowPos(a, a, 0, 0, 0, 0, kPosNoMove | kPosNoSize));
+  EXPECT_FALSE(SetWindowPos(w, GetTaskBar(), 0, 0, 0, 0, kPosNoMove | kPosNoSize));
+  EXPECT_EQ(GetChildren(w), (std::vector<HWin>{c, a, b}));
+  DestroyWindow(stranger);
+  EXPECT_FALSE(SetWindowPos(stranger, nullptr, 0, 0, 10, 10, kPosNoMove));
+  EXPECT_TRUE(SetWindowPos(a, nullptr, 0, 0, 0, 0, kPosNoMove | kPosNoSize | kPosNoZOrder | kPosHideWindow));
+  EXPECT_FALSE(IsWindowVisible(a));
+}
+
 // The main window destroys itself when a position change has any of bits 16
 // to 31 together with no-activate; the platform's own changes never set them.
 TEST_F(Windows, PositionFlagsNeverUseTheHighBits) {

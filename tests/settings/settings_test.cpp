@@ -507,4 +507,21 @@ TEST_F(SettingsTest, TextsCutWhenLoadedAreKeptAsStored) {
   EXPECT_EQ(Get(u"SearchString").second.size(), 34u);
 }
 
+// A FontSize beyond what can be laid out is bounded when it is read; the
+// stored number stays as it was unless the run chooses another size.
+TEST_F(SettingsTest, AFontSizeBeyondItsBoundIsBoundedAndKept) {
+  for (const std::int32_t stored : {0x7FFFFFFF, static_cast<std::int32_t>(0x80000000u), 0x40000000, -5000}) {
+    Put(u"FontSize", pf::kRegNumber, Dword(static_cast<std::uint32_t>(stored)));
+    ReleaseBlock(App.Bookmarks);
+    App = AppState{};
+    LoadSettings();
+    EXPECT_EQ(App.Font.FontSize, stored > 0 ? kMaxFontSize : -kMaxFontSize) << stored;
+    SaveSettings();
+    EXPECT_EQ(Get(u"FontSize").second, Dword(static_cast<std::uint32_t>(stored))) << stored;
+  }
+  App.Font.FontSize = 12;
+  SaveSettings();
+  EXPECT_EQ(Get(u"FontSize").second, Dword(12));
+}
+
 }  // namespace
