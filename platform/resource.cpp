@@ -41,4 +41,12 @@ const AcceleratorResource* FindAcceleratorResource(unsigned id) {
   return installed ? FindIn(installed->accelerators, id) : nullptr;
 }
 
+const DialogTemplate* FindDialogResource(unsigned id) {
+  return installed ? FindIn(installed->dialogs, id) : nullptr;
+}
+
+std::span<const DialogTemplate> DialogResources() {
+  return installed ? installed->dialogs : std::span<const DialogTemplate>{};
+}
+
 }  // namespace pf

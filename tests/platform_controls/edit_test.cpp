@@ -331,6 +331,21 @@ TEST_F(Controls, EditWrapsRightAlignedLinesAndScrollsThemVertically) {
   EXPECT_EQ(GetSel(edit), std::make_pair(13, 13));
 }
 
+TEST_F(Controls, EditLaysOutWithTheFontItIsGiven) {
+  const pf::HWin edit = MakeEdit(MakeWindow(), kMultiRight, u"ab\r\ncd", 46, 60);
+  EXPECT_EQ(pf::SendMessage(edit, pf::kMsgGetFont, 0, 0), 0);  // the system font
+  pf::FontDescription d;
+  d.height = 20;  // the test font: letters 10 wide, lines 20 high
+  d.faceName = std::u16string(pf::kTestFontFace);
+  const pf::HFont font = pf::CreateFont(d);
+  pf::SendMessage(edit, pf::kMsgSetFont, reinterpret_cast<pf::WParam>(font), 1);
+  EXPECT_EQ(pf::SendMessage(edit, pf::kMsgGetFont, 0, 0), reinterpret_cast<pf::LResult>(font));
+  EXPECT_EQ(PosFromChar(edit, 4).x, 41 - 20);
+  EXPECT_EQ(PosFromChar(edit, 4).y, 1 + 20);
+  pf::DestroyWindow(edit);
+  pf::DeleteObject(font);
+}
+
 TEST_F(Controls, EditTapPutsTheCaretAtTheNearestPlace) {
   const pf::HWin parent = MakeWindow();  // client origin on the screen: (0, 26)
   const pf::HWin edit = MakeEdit(parent, kSingleRight, u"abc");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/font.h"
 #include "platform/message.h"
 #include "platform/window.h"
 #include "tests/platform_controls/controls_fixture.h"
@@ -248,6 +249,19 @@ TEST_F(Controls, ListBoxScrollsWithItsBarAndTheWheel) {
   ASSERT_EQ(pf::SendMessage(list, pf::kListGetItemRect, 10, reinterpret_cast<pf::LParam>(&item)), 1);
   EXPECT_EQ(item.top, 4 * 16);
   EXPECT_EQ(item.right, 98);
+
+  // A larger font makes taller items and a shorter page.
+  pf::FontDescription d;
+  d.height = 20;
+  d.faceName = std::u16string(pf::kTestFontFace);
+  const pf::HFont font = pf::CreateFont(d);
+  pf::SendMessage(list, pf::kMsgSetFont, reinterpret_cast<pf::WParam>(font), 0);
+  EXPECT_EQ(pf::SendMessage(list, pf::kMsgGetFont, 0, 0), reinterpret_cast<pf::LResult>(font));
+  EXPECT_EQ(Call(list, pf::kListGetItemHeight), 20);
+  ASSERT_TRUE(pf::GetScrollInfo(list, pf::kBarVertical, &bar));
+  EXPECT_EQ(bar.page, 4u);
+  pf::DestroyWindow(list);
+  pf::DeleteObject(font);
 }
 
 }  // namespace
