@@ -118,6 +118,9 @@ void HeadlessPresenter::Run(const ScriptCommand& command) {
     case ScriptOp::Up:
       InjectStylusUp(command.x, command.y);
       return;
+    case ScriptOp::Move:
+      InjectStylusMove(command.x, command.y);
+      return;
     case ScriptOp::Key:
       InjectKeyDown(command.key);
       pending_ = Half::KeyUp;
