@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/edit.h"
 #include "platform/controls/menubar.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
@@ -181,6 +182,24 @@ TEST_F(InputPanel, TapsTypeIntoTheFocusWindowAsTheKeyboardWould) {
   pf::InjectStylusUp(to.x, to.y);
   Pump();
   EXPECT_TRUE(Received(pf::kMsgChar).empty());
+}
+
+// A real edit control: Hebrew letters and a space typed on the panel, one
+// taken back with Backspace.
+TEST_F(InputPanel, TypingIntoAnEditControl) {
+  ASSERT_TRUE(pf::EnsureEditClass());
+  const HWin w = MakeWindow();
+  const HWin edit = pf::CreateWindow(0, pf::kClassEdit, u"", pf::kStyleChild | pf::kStyleVisible | pf::kStyleBorder |
+                                     pf::kEditStyleAutoHScroll, 10, 10, 200, 24, w, 1013, nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  pf::SetFocus(edit);
+  ASSERT_TRUE(pf::SetInputPanelPreference(edit, pf::kInputPanelUp));
+  for (char16_t c : std::u16string_view(u"\u05E9\u05DC\u05D5\u05DD \u05D0")) TapKey(c);
+  TapKey(0, pf::kVkBack);
+  TapKey(u'7');
+  Pump();
+  EXPECT_EQ(pf::GetWindowText(edit), u"\u05E9\u05DC\u05D5\u05DD 7");
+  EXPECT_EQ(pf::GetFocus(), edit);
 }
 
 TEST_F(InputPanel, KeysAreTheDigitsTheHebrewLettersSpaceBackspaceAndEnter) {

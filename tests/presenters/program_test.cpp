@@ -157,18 +157,48 @@ class ProgramTest : public ::testing::Test {
   fs::path dir_;
 };
 
+// The lesson area of a 240 x 320 screenshot: below the task bar and the
+// command bar, left of the scroll bar.
+std::vector<std::uint32_t> LessonArea(const Picture& picture) {
+  std::vector<std::uint32_t> area;
+  for (int y = 60; y < 320; ++y) {
+    for (int x = 0; x < 220; ++x) area.push_back(picture.At(x, y) & 0xFFFFFFu);
+  }
+  return area;
+}
+
 TEST_F(ProgramTest, HeadlessScriptTakesAScreenshotAndQuits) {
-  WriteScript("s.txt", "# the whole screen\nscreenshot out.png\nquit\n");
+  // The test font: the same pictures whatever fonts the machine has.
+  std::ofstream(dir_ / "registry.reg", std::ios::binary)
+      << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Tarnwick\\Corvella]\n"
+         "\"FontName\"=\"Corvella Test\"\n";
+  WriteScript("s.txt",
+              "# the whole screen, the next lesson, and back\n"
+              "screenshot out.png\nkey Right\nscreenshot next.png\nkey Left\nscreenshot back.png\nquit\n");
   const Result r = Run({"--headless", "--script", "s.txt"});
   ASSERT_EQ(r.code, 0) << r.err;
-  Picture picture;
-  ASSERT_TRUE(ReadPng((dir_ / "out.png").string(), &picture));
-  EXPECT_EQ(picture.width, 240);
-  EXPECT_EQ(picture.height, 320);
-  // Not one flat colour: the task bar and the main window are on it.
+  Picture shots[3];
+  const char* names[3] = {"out.png", "next.png", "back.png"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(names[i]);
+    ASSERT_TRUE(ReadPng((dir_ / names[i]).string(), &shots[i]));
+    ASSERT_EQ(shots[i].width, 240);
+    ASSERT_EQ(shots[i].height, 320);
+  }
+  // The lesson area holds text in the lesson's colours (the test font draws
+  // solid boxes), not only the white of an empty view.
   std::map<std::uint32_t, int> colours;
-  for (std::uint32_t p : picture.pixels) ++colours[p];
-  EXPECT_GE(colours.size(), 3u);
+  for (std::uint32_t p : LessonArea(shots[0])) ++colours[p];
+  EXPECT_GT(colours[0x000000], 1000) << "no black text in the lesson area";
+  EXPECT_GT(colours[0x000080] + colours[0x0000FF], 100) << "no navy or blue headings in the lesson area";
+  EXPECT_GT(colours[0xFFFFFF], 10000);
+  // The next lesson shows other text; back again, the first one as it was.
+  const auto first = LessonArea(shots[0]);
+  const auto next = LessonArea(shots[1]);
+  int changed = 0;
+  for (std::size_t i = 0; i < first.size(); ++i) changed += first[i] != next[i] ? 1 : 0;
+  EXPECT_GT(changed, 200) << "the screen did not change with the lesson";
+  EXPECT_TRUE(LessonArea(shots[2]) == first) << "back on the first lesson, the screen differs";
 }
 
 TEST_F(ProgramTest, ScriptAloneRunsHeadlessOnTheChosenScreen) {
