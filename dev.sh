@@ -52,8 +52,15 @@ build() { # build DIR [cmake options...]; warnings are errors in our builds
   cmake --build "$dir" -j "$(jobs)"
 }
 
-# The programs alone, for running them.
-build_programs() { build build -DCORVELLA_TESTS=OFF -DCORVELLA_BENCH=OFF; }
+# The reader, for running it. A new build folder leaves the tests out (their
+# packages may be missing); one that has them keeps them, as the landing
+# build reuses the folder and must find its tests there.
+build_programs() {
+  local options=()
+  [ -f build/CMakeCache.txt ] || options=(-DCORVELLA_TESTS=OFF -DCORVELLA_BENCH=OFF)
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVELLA_WERROR=ON "${options[@]}" >/dev/null
+  cmake --build build -j "$(jobs)" --target corvella
+}
 
 cmd=${1:-}
 shift || true

@@ -44,6 +44,8 @@ struct Queue {
   int quitCode = 0;
   int lastQuitCode = 0;
   std::bitset<256> keysDown;  // virtual keys down, as their messages left the queue
+  int modalDepth = 0;
+  bool outsideClose = false;  // a close from outside waits for loops to end
   // Shared so that a handler replaced while it runs stays alive until it
   // returns, and keeps its state between calls.
   std::shared_ptr<IdleHandler> idle;
@@ -124,6 +126,29 @@ Msg StylusMessage(HWin w, Raw raw, Point p, bool nonClient) {
   return m;
 }
 
+// Where the platform's close goes: the top-level owner of the active window
+// (else of the topmost visible window that is not the task bar).
+HWin CloseTarget() {
+  const State& s = St();
+  HWin w = s.active;
+  if (FindLocal(w) == nullptr) {
+    w = nullptr;
+    for (HWin top : s.topLevels) {
+      const WindowRecord* r = FindLocal(top);
+      if (r != nullptr && !r->taskBar && (r->style & kStyleVisible) != 0) {
+        w = top;
+        break;
+      }
+    }
+  }
+  for (int guard = 0; guard < 1000; ++guard) {
+    const WindowRecord* r = FindLocal(w);
+    if (r == nullptr || r->owner == nullptr || FindLocal(r->owner) == nullptr) break;
+    w = r->owner;
+  }
+  return w;
+}
+
 // Turns raw input into a window message; false when it goes nowhere.
 bool Cook(Item& item) {
   State& s = St();
@@ -177,8 +202,16 @@ bool Cook(Item& item) {
       break;
     }
     case Raw::Close: {
-      if (s.active == nullptr) return false;
-      item.msg = Msg{s.active, kMsgClose, 0, 0};
+      if (q.modalDepth > 0) {
+        // Every nested loop ends first; this thread message wakes the
+        // innermost one, which sees the flag.
+        q.outsideClose = true;
+        item.msg = Msg{nullptr, kMsgNull, 0, 0};
+        break;
+      }
+      const HWin target = CloseTarget();
+      if (target == nullptr) return false;
+      item.msg = Msg{target, kMsgClose, 0, 0};
       break;
     }
   }
@@ -315,6 +348,8 @@ void ResetQueue() {
   q.quitCode = 0;
   q.lastQuitCode = 0;
   q.keysDown.reset();
+  q.modalDepth = 0;
+  q.outsideClose = false;
   q.idle = nullptr;
 }
 
@@ -464,20 +499,42 @@ LResult DefaultWindowProc(HWin window, std::uint32_t message, WParam wParam, LPa
 }
 
 bool RunModalLoop(const std::function<bool()>& done, const std::function<bool(Msg&)>& preTranslate) {
-  while (!done()) {
+  Queue& q = Q();
+  ++q.modalDepth;
+  bool finished = false;
+  for (;;) {
+    if (done()) {
+      finished = true;
+      break;
+    }
+    if (q.outsideClose) break;
     Msg msg;
     const int got = GetMessage(&msg);
     if (got == 0) {
       PostQuitMessage(static_cast<int>(msg.wParam));
-      return false;
+      break;
     }
-    if (got < 0) return false;
+    if (got < 0) break;
+    if (msg.window == nullptr && msg.message == kMsgNull) continue;  // a wake-up
     if (preTranslate && preTranslate(msg)) continue;
     TranslateMessage(msg);
     DispatchMessage(msg);
   }
-  return true;
+  --q.modalDepth;
+  if (q.modalDepth == 0 && q.outsideClose) {
+    // The last nested loop is over: the close goes to the program now, ahead
+    // of anything else.
+    q.outsideClose = false;
+    Item item;
+    item.raw = Raw::Close;
+    q.items.push_front(item);
+  }
+  return finished;
 }
+
+bool OutsideClosePending() { return Q().outsideClose; }
+
+int ModalLoopDepth() { return Q().modalDepth; }
 
 HAccel LoadAccelerators(HInstance instance, unsigned resourceId) {
   (void)instance;

@@ -76,12 +76,22 @@ int QuitCode();
 LResult DefaultWindowProc(HWin window, std::uint32_t message, WParam wParam, LParam lParam);
 
 // Runs a nested message loop until `done()` returns true (checked before each
-// wait and after each message) or a quit message arrives. Each message is
+// wait and after each message), a quit message arrives, or the program is
+// closed from outside (InjectClose). Each message is
 // first offered to `preTranslate` (when given; true means it was handled,
 // e.g. dialog keyboard navigation), then translated and dispatched, so other
 // windows keep painting. A quit message is posted again with its code so that
 // the enclosing loop ends too. Returns true when done() ended the loop, false
-// for quit or when GetMessage returned -1.
+// for quit, a close from outside, or when GetMessage returned -1.
+//
+// A close from outside (the desktop window closed, SIGTERM, the script's
+// `quit`) while modal loops run does not go to the window that happens to be
+// active (a menu, a message box, a dialog): it ends every nested loop without
+// choosing anything in it (a menu chooses no command, a message box answers
+// as dismissed, a dialog ends with kIdCancel), and a loop started before the
+// outermost one has returned ends at once too. Once no nested loop runs any
+// more, kMsgClose goes to the program's own top-level window (the active
+// window's owner, its owner's owner, ...), which closes the regular way.
 bool RunModalLoop(const std::function<bool()>& done,
                   const std::function<bool(Msg&)>& preTranslate = {});
 
@@ -137,8 +147,13 @@ void InjectKeyDown(std::uint32_t virtualKey);
 void InjectKeyUp(std::uint32_t virtualKey);
 // A typed character (any UTF-16 unit, e.g. a Hebrew letter) as kMsgChar.
 void InjectChar(char16_t character);
-// The platform's close for the program: posts kMsgClose to the foreground
-// (active) top-level window; false when there is none.
+// The platform's close for the program: kMsgClose to the foreground (active)
+// window's top-level owner, after any nested loops have ended (see
+// RunModalLoop); false when there is no active window.
 bool InjectClose();
+// True while a close from outside waits for nested loops to end.
+bool OutsideClosePending();
+// The number of nested loops (RunModalLoop) running now.
+int ModalLoopDepth();
 
 }  // namespace pf

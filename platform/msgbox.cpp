@@ -80,6 +80,19 @@ int EscapeIdFor(const std::vector<Button>& buttons) {
   return 0;
 }
 
+// The answer of a box that ends with no button chosen (a close from outside,
+// a quit, its window destroyed): the refusal, never a choice that acts. No
+// when the box has it (a Yes/No/Cancel question may give Cancel a meaning of
+// its own), else Cancel, else its first button.
+int RefusalFor(const std::vector<Button>& buttons) {
+  for (int id : {kIdNo, kIdCancel}) {
+    for (const Button& b : buttons) {
+      if (b.id == id) return id;
+    }
+  }
+  return buttons.front().id;
+}
+
 // Breaks the text into lines no wider than `width` in the font selected into
 // `dc`: at line breaks, then between words, then inside a word too long.
 std::vector<std::u16string> WrapText(HDc dc, std::u16string_view text, int width) {
@@ -338,12 +351,8 @@ int MessageBox(HWin owner, const char16_t* text, const char16_t* caption, std::u
     OpenBoxes().push_back(window);
     SetFocus(window);
     const bool ended = RunModalLoop([&box, window] { return box.done || !IsWindow(window); });
-    if (box.done) {
-      result = box.result;
-    } else {
-      (void)ended;
-      result = box.escapeId != 0 ? box.escapeId : box.buttons.front().id;
-    }
+    (void)ended;
+    result = box.done ? box.result : RefusalFor(box.buttons);
     auto& boxes = OpenBoxes();
     boxes.erase(std::remove(boxes.begin(), boxes.end(), window), boxes.end());
   }

@@ -20,8 +20,10 @@ namespace pf {
 // Shows a message box. `text` and `caption` may be null (an empty text; the
 // caption "Error"). `style` is kBox* buttons | icon | default button; an
 // unknown button set is treated as kBoxOk. Returns kIdOk, kIdCancel, kIdYes,
-// kIdNo, ... for the button chosen; kIdCancel (or kIdNo / kIdOk when the box
-// has no Cancel) when the loop ends by a quit message, which is posted again.
+// kIdNo, ... for the button chosen. When the box ends with no button chosen
+// (a close from outside, see RunModalLoop; a quit message, which is posted
+// again; its window destroyed) it answers as dismissed with the refusal: kIdNo
+// when it has No, else kIdCancel when it has Cancel, else its first button.
 // 0 when the window cannot be made.
 int MessageBox(HWin owner, const char16_t* text, const char16_t* caption, std::uint32_t style);
 

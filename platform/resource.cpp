@@ -37,4 +37,12 @@ const MenuResource* FindMenuResource(unsigned id) {
   return installed ? FindIn(installed->menus, id) : nullptr;
 }
 
+const DialogTemplate* FindDialogResource(unsigned id) {
+  return installed ? FindIn(installed->dialogs, id) : nullptr;
+}
+
+std::span<const DialogTemplate> DialogResources() {
+  return installed ? installed->dialogs : std::span<const DialogTemplate>{};
+}
+
 }  // namespace pf

@@ -49,6 +49,46 @@ struct MenuResource {
   std::span<const MenuTemplateItem> items;  // the top level (a bar's pop-ups)
 };
 
+// Dialog templates. Positions and sizes are in dialog units of the template's
+// font (see dialog.h: a horizontal unit is a quarter of the font's average
+// character width, a vertical unit an eighth of its height); x, y of a
+// control are in the dialog's client area, cx, cy its size. The dialog's own
+// size is its client area. A control's class is one of kClassStatic,
+// kClassButton, kClassEdit, kClassListBox (constants.h) or another registered
+// class; kStyleChild is added to its style. A static picture (kStaticBitmap,
+// static.h) names its bitmap resource in its text as "#" and the number, e.g.
+// u"#113"; it takes the bitmap's size. Example:
+//   constexpr pf::DialogItemTemplate kAboutItems[] = {
+//       {pf::kClassStatic, u"Corvella", -1, pf::kStaticLeft | pf::kStyleGroup, 0, 7, 7, 81, 8},
+//       {pf::kClassButton, u"OK", 1, pf::kButtonDefPush | pf::kStyleTabStop, 0, 7, 58, 40, 12}};
+//   constexpr pf::DialogTemplate kAbout{103, pf::kStylePopup | pf::kStyleCaption, 0,
+//       0, 0, 130, 85, u"Corvella", u"System", 8, kAboutItems};
+struct DialogItemTemplate {
+  std::u16string_view className;
+  std::u16string_view text;
+  int id = -1;               // -1 (or any id) for a control nobody asks for
+  std::uint32_t style = 0;   // kStyle* | the control's own styles
+  std::uint32_t exStyle = 0;
+  int x = 0;
+  int y = 0;
+  int cx = 0;
+  int cy = 0;
+};
+
+struct DialogTemplate {
+  std::uint16_t id = 0;
+  std::uint32_t style = 0;    // kStyle* | kDialog* (dialog.h)
+  std::uint32_t exStyle = 0;  // kExStyle*, e.g. kExStyleCaptionOkButton
+  int x = 0;                  // ignored with kDialogCenter
+  int y = 0;
+  int cx = 0;
+  int cy = 0;
+  std::u16string_view caption;
+  std::u16string_view fontFace = u"System";  // "System": the platform's system face
+  int fontPoints = 8;
+  std::span<const DialogItemTemplate> items;
+};
+
 // One table per kind of resource. Kinds that later areas need (menus, dialog
 // templates) are added here as members of their own.
 struct ResourceTables {
@@ -57,6 +97,7 @@ struct ResourceTables {
   std::span<const BinaryResource> icons;    // icon files
   std::span<const StringResource> strings;  // string table
   std::span<const MenuResource> menus;      // menu templates (LoadMenu in menu.h)
+  std::span<const DialogTemplate> dialogs;  // dialog templates (dialog.h)
 };
 
 // Installs the tables every later lookup reads. The pointer is kept, not
@@ -74,5 +115,9 @@ const BinaryResource* FindIconResource(unsigned id);
 const StringResource* FindStringResource(unsigned id);
 // The menu template with this number, or null.
 const MenuResource* FindMenuResource(unsigned id);
+// The dialog template with this number, or null.
+const DialogTemplate* FindDialogResource(unsigned id);
+// Every installed dialog template (empty when none are installed).
+std::span<const DialogTemplate> DialogResources();
 
 }  // namespace pf

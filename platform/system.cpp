@@ -2,6 +2,7 @@
 #include "platform/system.h"
 
 #include "platform/constants.h"
+#include "platform/dialog.h"
 #include "platform/shell.h"
 
 namespace pf {
@@ -56,6 +57,9 @@ void SetPlatformVersion(PlatformVersion version) { Version() = version; }
 
 bool InitCommonControls() { return true; }
 
-long GetDialogBaseUnits() { return 6L | (13L << 16); }
+long GetDialogBaseUnits() {
+  const DialogBaseUnits units = SystemDialogBaseUnits();
+  return static_cast<long>(units.horizontal) | (static_cast<long>(units.vertical) << 16);
+}
 
 }  // namespace pf

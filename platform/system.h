@@ -32,10 +32,10 @@ void SetPlatformVersion(PlatformVersion version);
 // Starts the common controls: nothing to do here; always succeeds.
 bool InitCommonControls();
 
-// The system's dialog base units: horizontal in the low word (6), vertical in
-// the high word (13). A dialog unit is a quarter of the horizontal and an
-// eighth of the vertical unit. Fixed, so that dialogs lay out the same
-// whatever fonts are installed; the dialog code converts templates with them.
+// The system's dialog base units: horizontal in the low word, vertical in the
+// high word: those of the font "System" 8 that dialog templates use (6 and
+// 13; dialog.h says how they are derived). A dialog unit is a quarter of the
+// horizontal and an eighth of the vertical unit.
 long GetDialogBaseUnits();
 
 }  // namespace pf

@@ -120,6 +120,9 @@ void HeadlessPresenter::Run(const ScriptCommand& command) {
     case ScriptOp::Up:
       InjectStylusUp(command.x, command.y);
       return;
+    case ScriptOp::Move:
+      InjectStylusMove(command.x, command.y);
+      return;
     case ScriptOp::Key:
       for (std::uint32_t modifier : command.modifiers) InjectKeyDown(modifier);
       pendingModifiers_ = command.modifiers;

@@ -159,8 +159,11 @@ struct LineParser {
     const std::vector<std::string_view> words = SplitWords(text);
     const std::string_view command = words.front();
     out->line = line;
-    if (command == "tap" || command == "down" || command == "up") {
-      out->op = command == "tap" ? ScriptOp::Tap : command == "down" ? ScriptOp::Down : ScriptOp::Up;
+    if (command == "tap" || command == "down" || command == "up" || command == "move") {
+      out->op = command == "tap"    ? ScriptOp::Tap
+                : command == "down" ? ScriptOp::Down
+                : command == "up"   ? ScriptOp::Up
+                                    : ScriptOp::Move;
       return Point(command, words, out);
     }
     if (command == "key") {

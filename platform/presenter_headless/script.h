@@ -7,6 +7,8 @@
 //   tap X Y            stylus down at (X, Y), then up there
 //   down X Y           stylus down
 //   up X Y             stylus up
+//   move X Y           the stylus moves to (X, Y) (while down: a drag, e.g.
+//                      of a scroll box)
 //   key NAME           key down, then key up, of one virtual key: Left, Right,
 //                      Up, Down, Prior, Next, Home, End, Return, Escape, Back,
 //                      Tab, Space, F1 .. F12 (names in any letter case), a
@@ -31,12 +33,12 @@
 
 namespace pf {
 
-enum class ScriptOp { Tap, Down, Up, Key, Type, Screenshot, Quit };
+enum class ScriptOp { Tap, Down, Up, Move, Key, Type, Screenshot, Quit };
 
 struct ScriptCommand {
   ScriptOp op = ScriptOp::Quit;
   int line = 0;                 // 1-based line in the script
-  int x = 0;                    // tap, down, up
+  int x = 0;                    // tap, down, up, move
   int y = 0;
   std::uint32_t key = 0;        // key: the virtual-key code
   std::vector<std::uint32_t> modifiers;  // key: held down around it, in order

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/app_state.h"
@@ -20,16 +21,25 @@
 
 // Runs the entry routine and closes the main window from outside (the close
 // request) the first time the program is idle. `whileRunning` runs there, on
-// the running program.
+// the running program; a program that ends before it ran fails the test, so
+// its assertions cannot be skipped unseen.
 inline int RunOnce(const char16_t* commandLine, const std::function<void()>& whileRunning = {}) {
   bool closed = false;
+  bool ranWithWindow = false;
   pf::SetIdleHandler([&](const pf::IdleRequest&) {
     if (closed) return;
     closed = true;
+    ranWithWindow = App.MainWindow != nullptr;
     if (whileRunning) whileRunning();
     if (App.MainWindow != nullptr) pf::PostMessage(App.MainWindow, pf::kMsgCloseRequest, 0, 0);
   });
-  return CorvellaMain(nullptr, nullptr, commandLine, pf::kShowNormal);
+  const int code = CorvellaMain(nullptr, nullptr, commandLine, pf::kShowNormal);
+  pf::SetIdleHandler({});
+  if (whileRunning) {
+    EXPECT_TRUE(closed) << "the program ended before it was idle: the checks while running never ran";
+    EXPECT_TRUE(ranWithWindow) << "the program was idle without a main window";
+  }
+  return code;
 }
 
 class AppFixture : public ::testing::Test {

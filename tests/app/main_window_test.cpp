@@ -8,11 +8,14 @@
 #include "app/app_state.h"
 #include "app/menu_bar.h"
 #include "app/settings.h"
+#include "content/lesson_resource.h"
 #include "index/bookmarks.h"
 #include "platform/controls/commandbar.h"
 #include "platform/font.h"
 #include "platform/controls/menu.h"
 #include "platform/registry.h"
+#include "platform/shell.h"
+#include "platform/surface.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "tests/app/app_test_support.h"
@@ -48,6 +51,51 @@ class MainWindowTest : public AppFixture {
     pf::SendMessage(App.MainWindow, pf::kMsgLButtonDown, 0, static_cast<pf::LParam>(x | (y << 16)));
   }
   static int Top() { return App.View->topLine; }
+  // What the reader sees: the document the view holds, its first row, and
+  // the pixels of the view's area on the composed screen.
+  struct Seen {
+    std::vector<std::uint8_t> document;
+    int top = 0;
+    std::vector<pf::Pixel> pixels;
+  };
+  static Seen Look() {
+    Seen seen;
+    const ArticleView* view = App.View;
+    if (view == nullptr || view->document == nullptr) return seen;
+    seen.document.assign(view->document, view->document + view->documentSize);
+    while (!seen.document.empty() && seen.document.back() == 0) seen.document.pop_back();
+    seen.top = view->topLine;
+    pf::ComposeScreen();
+    const pf::Surface& screen = pf::ScreenSurface();
+    pf::Point origin{view->left, view->top};
+    pf::ClientToScreen(App.MainWindow, &origin);
+    for (int y = 0; y < view->height; ++y) {
+      for (int x = 0; x < view->width; ++x) seen.pixels.push_back(screen.At(origin.x + x, origin.y + y));
+    }
+    return seen;
+  }
+  // Lesson `lesson` as the loader hands it over, without its closing zeros.
+  static std::vector<std::uint8_t> LessonText(int lesson) {
+    std::uint16_t plain = 0;
+    std::uint8_t* document = LoadLessonDocument(lesson, nullptr, &plain);
+    if (document == nullptr) return {};
+    std::vector<std::uint8_t> bytes(document, document + plain);
+    ReleaseBlock(document);
+    while (!bytes.empty() && bytes.back() == 0) bytes.pop_back();
+    return bytes;
+  }
+  // The view shows lesson `lesson` from its first row, and the screen shows it.
+  static Seen ExpectShows(int lesson) {
+    SCOPED_TRACE(lesson);
+    EXPECT_EQ(App.Lesson, lesson);
+    const Seen seen = Look();
+    const std::vector<std::uint8_t> expected = LessonText(lesson);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_TRUE(seen.document == expected) << "the view does not hold lesson " << lesson;
+    EXPECT_EQ(seen.top, 0);
+    EXPECT_GT(App.View->lineCount, 0);
+    return seen;
+  }
   static bool Checked(int command) {
     pf::HMenu menu = App.ShellMenuBar != 0
                          ? reinterpret_cast<pf::HMenu>(pf::SendMessage(App.BarWindow, pf::kMsgMenuBarGetSubMenu, 0,
@@ -258,35 +306,95 @@ TEST_F(MainWindowTest, LessonsStepWithWrapAroundAndTodayReturns) {
   ASSERT_EQ(WriteSettingNumber(u"Lesson", 245), 1);
   ASSERT_EQ(WriteSettingNumber(u"Flags", static_cast<std::int32_t>(kDefaultFlags | kFlagChosenByHand)), 1);
   RunOnce(u"", [&] {
-    EXPECT_EQ(App.Lesson, 245);
+    const Seen last = ExpectShows(245);
     Key(pf::kVkRight);
-    EXPECT_EQ(App.Lesson, 1);
+    const Seen first = ExpectShows(1);
+    EXPECT_NE(first.pixels, last.pixels) << "the screen still shows lesson 245";
     Key(pf::kVkLeft);
-    EXPECT_EQ(App.Lesson, 245);
+    EXPECT_EQ(ExpectShows(245).pixels, last.pixels);
     Command(kCmdNextArticle);
-    EXPECT_EQ(App.Lesson, 1);
+    EXPECT_EQ(ExpectShows(1).pixels, first.pixels);
     Command(kCmdPreviousArticle);
-    EXPECT_EQ(App.Lesson, 245);
+    EXPECT_EQ(ExpectShows(245).pixels, last.pixels);
     EXPECT_NE(App.Flags & kFlagChosenByHand, 0u);
+    Command(kCmdNextArticle);
+    Command(kCmdNextArticle);
+    const Seen second = ExpectShows(2);
+    EXPECT_NE(second.pixels, first.pixels);
     Key(pf::kVkNext);
     ASSERT_GT(Top(), 0);
     Command(kCmdToday);  // 30 September 2008: lesson 1, at its top
-    EXPECT_EQ(App.Lesson, 1);
-    EXPECT_EQ(Top(), 0);
+    EXPECT_EQ(ExpectShows(1).pixels, first.pixels);
     EXPECT_EQ(App.Flags & kFlagChosenByHand, 0u);
   });
 }
 
+// Today while today's lesson is shown further down: the lesson again, from
+// its top.
+TEST_F(MainWindowTest, TodayOnTodaysLessonGoesBackToItsTop) {
+  RunOnce(u"", [&] {
+    const Seen first = ExpectShows(1);
+    Key(pf::kVkNext);
+    Key(pf::kVkDown);
+    ASSERT_GT(Top(), 1);
+    EXPECT_NE(Look().pixels, first.pixels);
+    Command(kCmdToday);
+    EXPECT_EQ(ExpectShows(1).pixels, first.pixels);
+  });
+}
+
+// A lesson that cannot be loaded: the lesson number, the flags and the view
+// stay as they were.
+TEST_F(MainWindowTest, ALessonThatCannotBeLoadedLeavesTheViewAlone) {
+  ASSERT_EQ(WriteSettingNumber(u"Lesson", 17), 1);
+  ASSERT_EQ(WriteSettingNumber(u"Flags", static_cast<std::int32_t>(kDefaultFlags | kFlagChosenByHand)), 1);
+  RunOnce(u"", [&] {
+    ExpectShows(17);
+    Key(pf::kVkDown);
+    const Seen before = Look();
+    const std::uint32_t flags = App.Flags;
+    const std::uint8_t* document = App.View->document;
+    pf::InstallResources(nullptr);  // every lesson is missing from here on
+    struct Case {
+      const char* what;
+      std::function<void()> request;
+    };
+    const Case cases[] = {{"next", [] { Command(kCmdNextArticle); }},
+                          {"previous", [] { Key(pf::kVkLeft); }},
+                          {"today", [] { Command(kCmdToday); }}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      c.request();
+      EXPECT_EQ(App.Lesson, 17);
+      EXPECT_EQ(App.Flags, flags);
+      EXPECT_EQ(App.View->document, document);
+      const Seen after = Look();
+      EXPECT_EQ(after.top, before.top);
+      EXPECT_TRUE(after.document == before.document);
+      EXPECT_EQ(after.pixels, before.pixels);
+    }
+    InstallProgramResources();
+  });
+}
+
 TEST_F(MainWindowTest, ReverseAndBookmarkMarksFollowTheirState) {
+  // A font with the Hebrew letters at 224: its runs are drawn whole, so
+  // Reverse turns them end for end on the screen.
+  ASSERT_EQ(WriteSettingNumber(u"FontAsciiBase", 224), 1);
   RunOnce(u"", [&] {
     const std::uint32_t flags = App.Flags;
+    const Seen plain = Look();
     EXPECT_FALSE(Checked(kCmdReverse));
     Command(kCmdReverse);
     EXPECT_TRUE(Checked(kCmdReverse));
     EXPECT_NE(App.Flags & kFlagReverse, 0u);
+    const Seen reversed = Look();
+    EXPECT_TRUE(reversed.document == plain.document);
+    EXPECT_NE(reversed.pixels, plain.pixels) << "Reverse changed nothing on the screen";
     Command(kCmdReverse);
     EXPECT_FALSE(Checked(kCmdReverse));
     EXPECT_EQ(App.Flags, flags);
+    EXPECT_EQ(Look().pixels, plain.pixels);
 
     EXPECT_FALSE(Checked(kCmdBookmark));
     Command(kCmdBookmark);
@@ -306,16 +414,23 @@ TEST_F(MainWindowTest, ReverseAndBookmarkMarksFollowTheirState) {
 
 TEST_F(MainWindowTest, ExitAndThePositionAreStored) {
   int top = 0;
+  Seen shown;
   RunOnce(u"", [&] {
     Key(pf::kVkNext);
     Key(pf::kVkDown);
     top = Top();
+    shown = Look();
     Command(kCmdExit);
   });
   EXPECT_GT(top, 1);
   EXPECT_EQ(ReadSettingNumber(u"LastPosition", 0), top);
-  // The next start opens at the same row.
-  RunOnce(u"", [&] { EXPECT_EQ(Top(), top); });
+  // The next start opens the same lesson at the same row, and shows it.
+  RunOnce(u"", [&] {
+    EXPECT_EQ(Top(), top);
+    const Seen again = Look();
+    EXPECT_TRUE(again.document == LessonText(1));
+    EXPECT_EQ(again.pixels, shown.pixels);
+  });
 }
 
 }  // namespace
