@@ -398,8 +398,17 @@ bool TranslateMessage(const Msg& msg) {
   // A key held with Control or Alt is a shortcut, not typing.
   if (q.keysDown.test(kVkControl) || q.keysDown.test(kVkMenu)) return false;
   const char16_t c = TypedCharacter(static_cast<std::uint32_t>(msg.wParam), q.keysDown.test(kVkShift));
-  if (c == 0) return false;
-  return PostMessage(msg.window, kMsgChar, c, 1);
+  if (c == 0 || FindLocal(msg.window) == nullptr) return false;
+  // The character comes before any input that arrived after its key (taps
+  // on the input panel, typing faster than the loop runs), as on the handheld.
+  Queue& queue = Q();
+  if (queue.items.size() >= kQueueLimit) return false;
+  Item item;
+  item.msg = Msg{msg.window, kMsgChar, c, 1};
+  const auto firstInput =
+      std::find_if(queue.items.begin(), queue.items.end(), [](const Item& i) { return i.raw != Raw::None; });
+  queue.items.insert(firstInput, item);
+  return true;
 }
 
 bool IsKeyDown(std::uint32_t virtualKey) {

@@ -46,7 +46,10 @@ bool PeekMessage(Msg* msg, bool remove);
 // Posts kMsgChar for kMsgKeyDown of a key that types a character: letters
 // (lower case, upper case while Shift is down), digits, space, Return (0x0D),
 // Back (0x08), Tab (0x09), Escape (0x1B). Nothing while Control or Alt is
-// down (the key is a shortcut then). Returns true when it posted one.
+// down (the key is a shortcut then). The character is queued after the
+// messages posted so far but before any input that came in after its key, so
+// quick input (taps on the input panel) keeps its order. Returns true when it
+// posted one.
 bool TranslateMessage(const Msg& msg);
 
 // Whether a virtual key (below 256) is down, as the key messages handed out

@@ -64,7 +64,7 @@ bool PackDocument(std::span<const std::uint8_t> document, int lesson,
 }
 
 bool BuildCourse(const std::filesystem::path& folder, int lessonCount, BuiltCourse* out,
-                 std::vector<std::string>* errors) {
+                 std::vector<std::string>* errors, LeadWordMeter* meter) {
   *out = BuiltCourse{};
   errors->clear();
   std::error_code ec;
@@ -114,26 +114,35 @@ bool BuildCourse(const std::filesystem::path& folder, int lessonCount, BuiltCour
       return;
     }
     std::vector<std::uint8_t> document;
-    SourceError sourceError;
+    std::vector<SourceError> faults;
+    std::vector<SourceError> warnings;
     int records = 0;
     const std::string name = path.string();
+    bool compiled = false;
     if (lesson == kIndexLesson) {
       IndexSource index;
-      if (!ParseIndexSource(name, text, &index, &sourceError) ||
-          !CompileIndex(name, index, lessonCount, &document, &out->drops, &sourceError)) {
-        errors->push_back(sourceError.Format());
-        return;
-      }
+      const bool parsed = ParseIndexSource(name, text, &index, &faults);
+      // The rules of the whole index (sections, headings) are checked once
+      // every line has parsed.
+      compiled = parsed && CompileIndex(name, index, lessonCount, &document, &out->drops, &faults);
       records = static_cast<int>(index.entries.size());
     } else {
       LessonSource source;
-      if (!ParseLessonSource(name, text, &source, &sourceError) ||
-          !CompileLesson(name, source, &document, &out->drops, &sourceError)) {
-        errors->push_back(sourceError.Format());
-        return;
-      }
+      const bool parsed = ParseLessonSource(name, text, &source, &faults);
+      // Paragraphs that parsed are compiled too, so that their faults are
+      // reported with the parser's.
+      const bool built = (parsed || !source.paragraphs.empty()) &&
+                         CompileLesson(name, source, &document, &out->drops, &faults, &warnings,
+                                       meter);
+      compiled = parsed && built;
       records = static_cast<int>(source.paragraphs.size());
     }
+    for (const SourceError& warning : warnings) out->warnings.push_back(warning.Format());
+    std::stable_sort(faults.begin(), faults.end(), [](const SourceError& a, const SourceError& b) {
+      return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+    for (const SourceError& fault : faults) errors->push_back(fault.Format());
+    if (!compiled) return;
     PackedResource resource;
     resource.number = static_cast<std::uint16_t>(LessonResourceNumber(lesson));
     std::size_t packedLength = 0;

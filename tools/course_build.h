@@ -28,6 +28,7 @@ struct BuiltCourse {
   std::vector<PackedResource> resources;  // lessons 1..n in order, then the index
   std::vector<DocumentStats> stats;       // in the same order
   DropCounts drops;
+  std::vector<std::string> warnings;  // "FILE:LINE:COLUMN: warning: ..."
 };
 
 // Compiles one document's bytes into its container (compress, wrap).
@@ -37,10 +38,13 @@ bool PackDocument(std::span<const std::uint8_t> document, int lesson,
                   std::vector<std::uint8_t>* resource, std::size_t* packedLength,
                   std::string* error);
 
+class LeadWordMeter;
+
 // Builds the course in `folder` with exactly `lessonCount` lessons. On failure
-// returns false with every fault found in `errors` (one per file at most).
+// returns false with every fault of every file in `errors`. With a `meter`,
+// lead words are measured at the reader's default font for the warnings.
 bool BuildCourse(const std::filesystem::path& folder, int lessonCount, BuiltCourse* out,
-                 std::vector<std::string>* errors);
+                 std::vector<std::string>* errors, LeadWordMeter* meter = nullptr);
 
 std::string LessonFileName(int lesson);  // "lesson-007.txt"
 inline constexpr const char* kIndexFileName = "index.txt";

@@ -1,5 +1,7 @@
 #include "tools/course_documents.h"
 
+#include <algorithm>
+
 #include "content/article_document.h"
 #include "tools/course_bidi.h"
 
@@ -50,41 +52,113 @@ void Warn(std::string* problem, const std::string& what) {
 
 bool CompileLesson(std::string_view fileName, const LessonSource& lesson,
                    std::vector<std::uint8_t>* document, DropCounts* drops, SourceError* error) {
+  std::vector<SourceError> errors;
+  if (CompileLesson(fileName, lesson, document, drops, &errors, nullptr, nullptr)) return true;
+  *error = errors.front();
+  return false;
+}
+
+bool CompileLesson(std::string_view fileName, const LessonSource& lesson,
+                   std::vector<std::uint8_t>* document, DropCounts* drops,
+                   std::vector<SourceError>* errors, std::vector<SourceError>* warnings,
+                   LeadWordMeter* meter) {
   document->clear();
+  const std::size_t errorsBefore = errors->size();
+  auto fault = [&](int line, int column, std::string message) {
+    errors->push_back(SourceError{std::string(fileName), line, column, std::move(message)});
+  };
+  auto warn = [&](int line, int column, std::string message) {
+    if (warnings != nullptr) {
+      warnings->push_back(
+          SourceError{std::string(fileName), line, column, "warning: " + std::move(message)});
+    }
+  };
   if (lesson.paragraphs.empty()) {
-    *error = SourceError{std::string(fileName), 0, 0, "the lesson has no paragraph"};
+    fault(0, 0, "the lesson has no paragraph");
     return false;
   }
   bool first = true;
+  bool lineMade = false;  // a record before this one made a line
+  bool tooLong = false;
   for (const SourceParagraph& paragraph : lesson.paragraphs) {
     std::string stored;
-    if (!StoreText(fileName, paragraph.line, paragraph.textColumn, paragraph.text,
-                   (paragraph.style & kStyleRightToLeft) != 0, &stored, drops, error)) {
-      return false;
-    }
+    SourceError textError;
+    const bool rightToLeft = (paragraph.style & kStyleRightToLeft) != 0;
     const bool separator = IsSeparatorStyle(paragraph.style);
-    if (separator && paragraph.param == 0 && !stored.empty()) {
-      *error = SourceError{std::string(fileName), paragraph.line, paragraph.textColumn,
-                           "a separator with param 0 takes no text"};
-      return false;
+    if (!StoreText(fileName, paragraph.line, paragraph.textColumn, paragraph.text, rightToLeft,
+                   &stored, drops, &textError)) {
+      errors->push_back(textError);
+      first = false;
+      continue;
+    }
+    const int level = separator ? 0 : LeadLevel(paragraph.param);
+    if (separator && !stored.empty()) {
+      if (paragraph.param == 0) {
+        fault(paragraph.line, paragraph.textColumn,
+              "a rule with param 0 takes no text (and a rule's text is never shown)");
+      } else {
+        warn(paragraph.line, paragraph.textColumn, "a rule's text is never shown");
+      }
     }
     if (first && !separator && stored.empty()) {
-      *error = SourceError{std::string(fileName), paragraph.line, 0,
-                           "the first paragraph must have a text (or be a separator): the "
-                           "reader refuses a lesson that starts with an empty paragraph"};
-      return false;
+      fault(paragraph.line, 0,
+            "the first paragraph must have a text (or be a separator): the reader refuses a "
+            "lesson that starts with an empty paragraph");
+    }
+    if (paragraph.continues) {
+      if (level == 0) {
+        fault(paragraph.line, 0,
+              "'continues' needs a lead level ('lead 1' to 'lead 3'): only such a paragraph can "
+              "continue the one before it");
+      } else if (!lineMade) {
+        fault(paragraph.line, 0,
+              "'continues' on a paragraph with nothing laid out before it: there is nothing to "
+              "continue");
+      }
+      stored.insert(stored.begin(), ' ');
+    } else if (level != 0 && lineMade && !stored.empty() && stored.front() == ' ') {
+      fault(paragraph.line, paragraph.textColumn,
+            std::string("the text ") + (rightToLeft ? "ends" : "begins") +
+                " with a space, which would make this paragraph a continuation of the one before "
+                "it: remove the space, or write 'continues' after the style if that is meant");
+    }
+    if (level != 0 && !paragraph.continues && meter != nullptr) {
+      // The lead word: the first word in reading order.
+      std::string reading = stored;
+      if (rightToLeft) std::reverse(reading.begin(), reading.end());
+      const std::size_t start = reading.find_first_not_of(' ');
+      if (start != std::string::npos) {
+        std::string word = reading.substr(start, reading.find(' ', start) - start);
+        if (rightToLeft) std::reverse(word.begin(), word.end());
+        const int width = meter->Width(paragraph.style, word);
+        const int area = meter->HangingWidth(paragraph.style, level);
+        if (width > area) {
+          warn(paragraph.line, paragraph.textColumn,
+               "the lead word is " + std::to_string(width) + " pixels wide, wider than its " +
+                   "hanging area of " + std::to_string(area) + " pixels (lead " +
+                   std::to_string(level) + ") at the default font (" + meter->Describe() +
+                   "); a higher lead level gives it more room");
+        }
+      }
     }
     first = false;
+    if (separator ? paragraph.param != 0 : stored.find_first_not_of(' ') != std::string::npos) {
+      lineMade = true;
+    }
     document->push_back(paragraph.style);
     document->push_back(paragraph.param);
     document->insert(document->end(), stored.begin(), stored.end());
     document->push_back(0);
-    if (document->size() + 3 > kMaxDocumentSize) {
-      *error = SourceError{std::string(fileName), paragraph.line, 0,
-                           "the lesson grows past " + std::to_string(kMaxDocumentSize) +
-                               " bytes here; a document must stay below 64 KB"};
-      return false;
+    if (!tooLong && document->size() + 3 > kMaxDocumentSize) {
+      fault(paragraph.line, 0,
+            "the lesson grows past " + std::to_string(kMaxDocumentSize) +
+                " bytes here; a document must stay below 64 KB");
+      tooLong = true;
     }
+  }
+  if (errors->size() != errorsBefore) {
+    document->clear();
+    return false;
   }
   document->insert(document->end(), {0, 0, 0});
   return true;
@@ -92,24 +166,40 @@ bool CompileLesson(std::string_view fileName, const LessonSource& lesson,
 
 bool CompileIndex(std::string_view fileName, const IndexSource& index, int lessonCount,
                   std::vector<std::uint8_t>* document, DropCounts* drops, SourceError* error) {
+  std::vector<SourceError> errors;
+  if (CompileIndex(fileName, index, lessonCount, document, drops, &errors)) return true;
+  *error = errors.front();
+  return false;
+}
+
+bool CompileIndex(std::string_view fileName, const IndexSource& index, int lessonCount,
+                  std::vector<std::uint8_t>* document, DropCounts* drops,
+                  std::vector<SourceError>* errors) {
   document->clear();
-  auto fail = [&](int line, int column, std::string message) {
-    *error = SourceError{std::string(fileName), line, column, std::move(message)};
-    return false;
+  const std::size_t errorsBefore = errors->size();
+  auto fault = [&](int line, int column, std::string message) {
+    errors->push_back(SourceError{std::string(fileName), line, column, std::move(message)});
   };
-  if (index.entries.empty()) return fail(0, 0, "the index has no entry");
-  if (index.entries.size() >= 0x3FFE) {
-    return fail(0, 0, "the index has " + std::to_string(index.entries.size()) +
-                          " entries; headings are numbered by position, so at most 16381");
+  if (index.entries.empty()) {
+    fault(0, 0, "the index has no entry");
+    return false;
   }
+  if (index.entries.size() >= 0x3FFE) {
+    fault(0, 0, "the index has " + std::to_string(index.entries.size()) +
+                    " entries; headings are numbered by position, so at most 16381");
+    return false;
+  }
+  bool tooLong = false;
   for (std::size_t position = 0; position < index.entries.size(); ++position) {
     const SourceIndexEntry& entry = index.entries[position];
     std::string stored;
+    SourceError textError;
     if (!StoreText(fileName, entry.line, entry.textColumn, entry.text, true, &stored, drops,
-                   error)) {
-      return false;
+                   &textError)) {
+      errors->push_back(textError);
+      continue;
     }
-    if (stored.empty()) return fail(entry.line, 0, "an index entry needs a text");
+    if (stored.empty()) fault(entry.line, 0, "an index entry needs a text");
     std::uint16_t id = entry.number;
     switch (entry.kind) {
       case IndexEntryKind::kHeading: {
@@ -117,16 +207,16 @@ bool CompileIndex(std::string_view fileName, const IndexSource& index, int lesso
         const bool deeper = position + 1 < index.entries.size() &&
                             index.entries[position + 1].level > entry.level;
         if (!deeper) {
-          return fail(entry.line, 0,
-                      "a heading must be followed by an entry of a deeper level (its section)");
+          fault(entry.line, 0,
+                "a heading must be followed by an entry of a deeper level (its section)");
         }
         break;
       }
       case IndexEntryKind::kLesson:
         if (entry.number < 1 || entry.number > lessonCount) {
-          return fail(entry.line, 0, "lesson " + std::to_string(entry.number) +
-                                         " is not in the course (1 to " +
-                                         std::to_string(lessonCount) + ")");
+          fault(entry.line, 0, "lesson " + std::to_string(entry.number) +
+                                   " is not in the course (1 to " + std::to_string(lessonCount) +
+                                   ")");
         }
         id = static_cast<std::uint16_t>(kIndexIdLink | entry.number);
         break;
@@ -139,10 +229,15 @@ bool CompileIndex(std::string_view fileName, const IndexSource& index, int lesso
     document->push_back(entry.level);
     document->insert(document->end(), stored.begin(), stored.end());
     document->push_back(0);
-    if (document->size() + 5 > kMaxDocumentSize) {
-      return fail(entry.line, 0, "the index grows past " + std::to_string(kMaxDocumentSize) +
-                                     " bytes here; a document must stay below 64 KB");
+    if (!tooLong && document->size() + 5 > kMaxDocumentSize) {
+      fault(entry.line, 0, "the index grows past " + std::to_string(kMaxDocumentSize) +
+                               " bytes here; a document must stay below 64 KB");
+      tooLong = true;
     }
+  }
+  if (errors->size() != errorsBefore) {
+    document->clear();
+    return false;
   }
   document->insert(document->end(), {0, 0, 0, 0, 0});
   return true;
@@ -153,14 +248,26 @@ bool DecompileLesson(std::span<const std::uint8_t> document, LessonSource* out,
   out->paragraphs.clear();
   problem->clear();
   int number = 0;
+  bool lineMade = false;
   const std::size_t end = ForEachParagraph(document, [&](const ParagraphRecord& record) {
     ++number;
     SourceParagraph paragraph;
     paragraph.style = record.style;
     paragraph.param = record.param;
     bool faithful = true;
-    paragraph.text = TextOf(document.subspan(record.textOffset, record.textLength),
-                            (record.style & kStyleRightToLeft) != 0, &faithful);
+    std::span<const std::uint8_t> text = document.subspan(record.textOffset, record.textLength);
+    const bool separator = IsSeparatorStyle(record.style);
+    if (!separator && LeadLevel(record.param) != 0 && lineMade && !text.empty() &&
+        text.front() == ' ') {
+      paragraph.continues = true;
+      text = text.subspan(1);
+    }
+    if (separator ? record.param != 0
+                  : std::find_if(text.begin(), text.end(), [](std::uint8_t b) { return b != ' '; }) !=
+                        text.end()) {
+      lineMade = true;
+    }
+    paragraph.text = TextOf(text, (record.style & kStyleRightToLeft) != 0, &faithful);
     if (!faithful) {
       Warn(problem, "paragraph " + std::to_string(number) +
                         ": its text cannot be written back exactly as a source");

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "content/palmdoc.h"
 #include "tools/course_build.h"
 #include "tools/course_documents.h"
+#include "tools/course_fonts.h"
 #include "tools/course_pack.h"
 #include "tools/course_report.h"
 #include "tools/course_source.h"
@@ -41,9 +43,11 @@ constexpr const char* kUsage = R"(usage:
       Decompresses the PalmDoc stream IN into OUT. With --length the output must
       be exactly N bytes and the stream must end with it.
 
-Lesson source lines: "STYLE [PARAM]: TEXT"; style names: heading (0xDC),
-heading-ltr (0xCC), centre (0xD1), centre-ltr (0xC1), small-centre (0xD2),
-small-right (0xB2), rule (0xC7), text (0xB1), text-ltr (0x81), or a number.
+Lesson source lines: "STYLE [PARAM]: TEXT", or "STYLE [indent N] [lead L]
+[continues]: TEXT" for a lead word (lead 1-3) or a continuation paragraph;
+style names: heading (0xDC), heading-ltr (0xCC), centre (0xD1), centre-ltr
+(0xC1), small-centre (0xD2), small-right (0xB2), rule (0xC7), text (0xB1),
+text-ltr (0x81), or a number.
 Index source lines: "heading: TEXT", "lesson N: TEXT", "entry ID: TEXT", each
 optionally with "level N" and "style S" before the colon. Lines starting with
 "#" are comments. Exit status: 0 success, 1 bad input, 2 bad usage.
@@ -92,7 +96,10 @@ int Build(int argc, char** argv) {
 
   course::BuiltCourse built;
   std::vector<std::string> errors;
-  if (!course::BuildCourse(folder, kLessonCount, &built, &errors)) {
+  const std::unique_ptr<course::LeadWordMeter> meter = course::MakeDefaultFontMeter();
+  const bool ok = course::BuildCourse(folder, kLessonCount, &built, &errors, meter.get());
+  for (const std::string& warning : built.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+  if (!ok) {
     for (const std::string& error : errors) std::fprintf(stderr, "%s\n", error.c_str());
     return Fail("the course was not built (" + std::to_string(errors.size()) +
                 (errors.size() == 1 ? " fault)" : " faults)"));

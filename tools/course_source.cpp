@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "content/article_document.h"
 #include "tools/course_text.h"
 
 namespace course {
@@ -63,8 +64,11 @@ struct SplitLine {
 // A source file's lines, decoded. Calls `visit(lineNumber, line)` for every
 // line that is not blank or a comment; stops at the first false.
 template <typename Visit>
-bool ForEachLine(std::string_view fileName, std::string_view bytes, SourceError* error,
-                 Visit visit) {
+bool ForEachLine(std::string_view fileName, std::string_view bytes,
+                 std::vector<SourceError>* errors, Visit visit) {
+  SourceError lineError;
+  SourceError* error = &lineError;
+  bool ok = true;
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   int lineNumber = 0;
   std::size_t start = 0;
@@ -81,15 +85,19 @@ bool ForEachLine(std::string_view fileName, std::string_view bytes, SourceError*
       std::u32string before;
       std::size_t ignored = 0;
       DecodeUtf8(raw.substr(0, bad), &before, &ignored);
-      *error = SourceError{std::string(fileName), lineNumber, static_cast<int>(before.size()) + 1,
-                           "not valid UTF-8"};
-      return false;
+      errors->push_back(SourceError{std::string(fileName), lineNumber,
+                                    static_cast<int>(before.size()) + 1, "not valid UTF-8"});
+      ok = false;
+      continue;
     }
     std::size_t first = line.find_first_not_of(U' ');
     if (first == std::u32string::npos || line[first] == U'#') continue;
-    if (!visit(lineNumber, line)) return false;
+    if (!visit(lineNumber, line, error)) {
+      errors->push_back(*error);
+      ok = false;
+    }
   }
-  return true;
+  return ok;
 }
 
 bool Split(std::string_view fileName, int lineNumber, const std::u32string& line, SplitLine* out,
@@ -191,9 +199,10 @@ std::string StyleName(std::uint8_t style) {
 }
 
 bool ParseLessonSource(std::string_view fileName, std::string_view bytes, LessonSource* out,
-                       SourceError* error) {
+                       std::vector<SourceError>* errors) {
   out->paragraphs.clear();
-  return ForEachLine(fileName, bytes, error, [&](int lineNumber, const std::u32string& line) {
+  return ForEachLine(fileName, bytes, errors, [&](int lineNumber, const std::u32string& line,
+                                                 SourceError* error) {
     SplitLine split;
     if (!Split(fileName, lineNumber, line, &split, error)) return false;
     auto fail = [&](int column, std::string message) {
@@ -209,17 +218,60 @@ bool ParseLessonSource(std::string_view fileName, std::string_view bytes, Lesson
       return fail(styleColumn, "unknown style '" + styleToken + "': a name (" + KnownStyles() +
                                    ") or a number from 1 to 255");
     }
-    if (split.tokens.size() > 2) {
-      return fail(split.tokens[2].second, "unexpected '" + split.tokens[2].first +
-                                              "': the head is a style and at most one param");
+    const auto& tokens = split.tokens;
+    std::size_t next = 1;
+    bool haveParam = false;
+    bool haveIndent = false;
+    bool haveLead = false;
+    unsigned value = 0;
+    if (next < tokens.size() && ParseNumber(tokens[next].first, 255, &value)) {
+      paragraph.param = static_cast<std::uint8_t>(value);
+      haveParam = true;
+      ++next;
     }
-    if (split.tokens.size() == 2) {
-      unsigned param = 0;
-      if (!ParseNumber(split.tokens[1].first, 255, &param)) {
-        return fail(split.tokens[1].second,
-                    "param '" + split.tokens[1].first + "' is not a number from 0 to 255");
+    while (next < tokens.size()) {
+      const auto& [word, column] = tokens[next];
+      if (word == "continues") {
+        if (paragraph.continues) return fail(column, "'continues' given twice");
+        paragraph.continues = true;
+        ++next;
+        continue;
       }
-      paragraph.param = static_cast<std::uint8_t>(param);
+      if (next == 1 && !word.empty() && word[0] >= '0' && word[0] <= '9') {
+        return fail(column, "param '" + word + "' is not a number from 0 to 255");
+      }
+      if (word != "indent" && word != "lead") {
+        return fail(column, "unexpected '" + word +
+                                "': after the style come a param (0 to 255), or 'indent N', "
+                                "'lead L' and 'continues'");
+      }
+      if (haveParam) {
+        return fail(column, "'" + word + "' with a param: give the param as a number or by its "
+                                         "parts, not both");
+      }
+      const bool indent = word == "indent";
+      if ((indent && haveIndent) || (!indent && haveLead)) {
+        return fail(column, "'" + word + "' given twice");
+      }
+      const unsigned max = indent ? 63 : 3;
+      if (next + 1 >= tokens.size() || !ParseNumber(tokens[next + 1].first, max, &value) ||
+          (!indent && value == 0)) {
+        return fail(next + 1 < tokens.size() ? tokens[next + 1].second : column,
+                    indent ? "'indent' needs a number of pixels from 0 to 63"
+                           : "'lead' needs the hanging level, 1 to 3");
+      }
+      if (indent) {
+        paragraph.param = static_cast<std::uint8_t>((paragraph.param & 0xC0u) | value);
+        haveIndent = true;
+      } else {
+        paragraph.param = static_cast<std::uint8_t>((paragraph.param & 0x3Fu) | value << 6);
+        haveLead = true;
+      }
+      next += 2;
+    }
+    if ((haveIndent || haveLead || paragraph.continues) && IsSeparatorStyle(paragraph.style)) {
+      return fail(tokens[1].second, "a rule has no indent, lead word or continuation: its param "
+                                    "is the rule's length");
     }
     out->paragraphs.push_back(std::move(paragraph));
     return true;
@@ -227,9 +279,10 @@ bool ParseLessonSource(std::string_view fileName, std::string_view bytes, Lesson
 }
 
 bool ParseIndexSource(std::string_view fileName, std::string_view bytes, IndexSource* out,
-                      SourceError* error) {
+                      std::vector<SourceError>* errors) {
   out->entries.clear();
-  return ForEachLine(fileName, bytes, error, [&](int lineNumber, const std::u32string& line) {
+  return ForEachLine(fileName, bytes, errors, [&](int lineNumber, const std::u32string& line,
+                                                 SourceError* error) {
     SplitLine split;
     if (!Split(fileName, lineNumber, line, &split, error)) return false;
     auto fail = [&](int column, std::string message) {
@@ -300,10 +353,32 @@ std::string WriteLessonSource(const LessonSource& lesson) {
   std::string out;
   for (const SourceParagraph& paragraph : lesson.paragraphs) {
     out += StyleName(paragraph.style);
-    if (paragraph.param != 0) out += ' ' + std::to_string(paragraph.param);
+    if (IsSeparatorStyle(paragraph.style)) {
+      if (paragraph.param != 0) out += ' ' + std::to_string(paragraph.param);
+    } else {
+      if ((paragraph.param & 0x3F) != 0) out += " indent " + std::to_string(paragraph.param & 0x3F);
+      if (LeadLevel(paragraph.param) != 0) out += " lead " + std::to_string(LeadLevel(paragraph.param));
+    }
+    if (paragraph.continues) out += " continues";
     AppendText(&out, paragraph.text);
   }
   return out;
+}
+
+bool ParseLessonSource(std::string_view fileName, std::string_view bytes, LessonSource* out,
+                       SourceError* error) {
+  std::vector<SourceError> errors;
+  if (ParseLessonSource(fileName, bytes, out, &errors)) return true;
+  *error = errors.front();
+  return false;
+}
+
+bool ParseIndexSource(std::string_view fileName, std::string_view bytes, IndexSource* out,
+                      SourceError* error) {
+  std::vector<SourceError> errors;
+  if (ParseIndexSource(fileName, bytes, out, &errors)) return true;
+  *error = errors.front();
+  return false;
 }
 
 std::string WriteIndexSource(const IndexSource& index) {

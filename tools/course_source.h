@@ -3,10 +3,14 @@
 // the index, line based (resources/course/README.md describes the format).
 //
 // Lesson file: one paragraph per line,
-//     STYLE [PARAM]: TEXT
+//     STYLE [PARAM | [indent N] [lead L] [continues]]: TEXT
 // STYLE is a name (see kStyleNames) or a number (decimal or 0x hex, 1-255);
-// PARAM a number 0-255, 0 when left out. After the colon one space, then the
-// text to the end of the line (nothing after the colon: an empty text).
+// PARAM a number 0-255, 0 when left out; or, for a text paragraph, the param
+// by its parts: `indent N` (0-63 pixels) and `lead L` (the hanging level 1-3:
+// the first word is a lead word in a hanging area), and `continues` (a
+// continuation paragraph, which goes on at the running indent of the one
+// before it instead of having a lead word). After the colon one space, then
+// the text to the end of the line (nothing after the colon: an empty text).
 //
 // Index file: one entry per line,
 //     heading [level N] [style S]: TEXT    (id 0x8000 + 0x3FFE - its position)
@@ -50,8 +54,12 @@ struct SourceParagraph {
   int textColumn = 0;  // column of the text's first character
   std::uint8_t style = 0;
   std::uint8_t param = 0;
+  bool continues = false;  // a continuation paragraph (stored with a space first)
   std::u32string text;
 };
+
+// The hanging level (1-3) of a text paragraph's param; 0: no lead word.
+constexpr int LeadLevel(std::uint8_t param) { return param >> 6; }
 
 struct LessonSource {
   std::vector<SourceParagraph> paragraphs;
@@ -81,11 +89,18 @@ constexpr std::uint8_t kLessonEntryLevel = 2;
 constexpr std::uint8_t kOtherEntryStyle = 0x01;
 constexpr std::uint8_t kOtherEntryLevel = 1;
 
-// Parse a whole file; on failure fill *error (its file is `fileName`).
+// Parse a whole file; on failure fill *error with the first fault (its file
+// is `fileName`).
 bool ParseLessonSource(std::string_view fileName, std::string_view bytes, LessonSource* out,
                        SourceError* error);
 bool ParseIndexSource(std::string_view fileName, std::string_view bytes, IndexSource* out,
                       SourceError* error);
+// The same, going on after a bad line: every fault of the file is added to
+// *errors, and `out` holds the lines that parsed.
+bool ParseLessonSource(std::string_view fileName, std::string_view bytes, LessonSource* out,
+                       std::vector<SourceError>* errors);
+bool ParseIndexSource(std::string_view fileName, std::string_view bytes, IndexSource* out,
+                      std::vector<SourceError>* errors);
 
 // The source text of a lesson or an index, as a parse of it gives back; the
 // canonical form the importer writes and a dump prints.

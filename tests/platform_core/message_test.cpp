@@ -91,6 +91,25 @@ TEST_F(Messages, TranslateTypesCharactersForPrintableKeys) {
   }
 }
 
+// A key's character comes before input that arrived after the key, but after
+// messages posted before it was translated.
+TEST_F(Messages, TranslatedCharacterKeepsItsPlaceBeforeLaterInput) {
+  const HWin w = MakeTop();
+  Pump();
+  Log().clear();
+  InjectKeyDown(kVkBack);
+  InjectChar(u'x');
+  InjectKeyDown(kVkA);
+  Pump();
+  std::vector<std::uint32_t> order;
+  for (const Seen& s : Log()) {
+    if (s.window == w && (s.message == kMsgChar || s.message == kMsgKeyDown || s.message == kMsgUser)) {
+      order.push_back(s.message == kMsgChar ? static_cast<std::uint32_t>(s.wParam) : s.message);
+    }
+  }
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{kMsgKeyDown, u'\b', u'x', kMsgKeyDown, u'a'}));
+}
+
 TEST_F(Messages, PaintComesAfterPostedMessagesAndOnlyForShownWindows) {
   ShowWindow(GetTaskBar(), kShowHide);  // it repaints on every activation
   const HWin shown = MakeTop(kStyleVisible, Rect{0, 26, 100, 100}, u"Shown");

@@ -157,18 +157,48 @@ class ProgramTest : public ::testing::Test {
   fs::path dir_;
 };
 
+// The lesson area of a 240 x 320 screenshot: below the task bar and the
+// command bar, left of the scroll bar.
+std::vector<std::uint32_t> LessonArea(const Picture& picture) {
+  std::vector<std::uint32_t> area;
+  for (int y = 60; y < 320; ++y) {
+    for (int x = 0; x < 220; ++x) area.push_back(picture.At(x, y) & 0xFFFFFFu);
+  }
+  return area;
+}
+
 TEST_F(ProgramTest, HeadlessScriptTakesAScreenshotAndQuits) {
-  WriteScript("s.txt", "# the whole screen\nscreenshot out.png\nquit\n");
+  // The test font: the same pictures whatever fonts the machine has.
+  std::ofstream(dir_ / "registry.reg", std::ios::binary)
+      << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Tarnwick\\Corvella]\n"
+         "\"FontName\"=\"Corvella Test\"\n";
+  WriteScript("s.txt",
+              "# the whole screen, the next lesson, and back\n"
+              "screenshot out.png\nkey Right\nscreenshot next.png\nkey Left\nscreenshot back.png\nquit\n");
   const Result r = Run({"--headless", "--script", "s.txt"});
   ASSERT_EQ(r.code, 0) << r.err;
-  Picture picture;
-  ASSERT_TRUE(ReadPng((dir_ / "out.png").string(), &picture));
-  EXPECT_EQ(picture.width, 240);
-  EXPECT_EQ(picture.height, 320);
-  // Not one flat colour: the task bar and the main window are on it.
+  Picture shots[3];
+  const char* names[3] = {"out.png", "next.png", "back.png"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(names[i]);
+    ASSERT_TRUE(ReadPng((dir_ / names[i]).string(), &shots[i]));
+    ASSERT_EQ(shots[i].width, 240);
+    ASSERT_EQ(shots[i].height, 320);
+  }
+  // The lesson area holds text in the lesson's colours (the test font draws
+  // solid boxes), not only the white of an empty view.
   std::map<std::uint32_t, int> colours;
-  for (std::uint32_t p : picture.pixels) ++colours[p];
-  EXPECT_GE(colours.size(), 3u);
+  for (std::uint32_t p : LessonArea(shots[0])) ++colours[p];
+  EXPECT_GT(colours[0x000000], 1000) << "no black text in the lesson area";
+  EXPECT_GT(colours[0x000080] + colours[0x0000FF], 100) << "no navy or blue headings in the lesson area";
+  EXPECT_GT(colours[0xFFFFFF], 10000);
+  // The next lesson shows other text; back again, the first one as it was.
+  const auto first = LessonArea(shots[0]);
+  const auto next = LessonArea(shots[1]);
+  int changed = 0;
+  for (std::size_t i = 0; i < first.size(); ++i) changed += first[i] != next[i] ? 1 : 0;
+  EXPECT_GT(changed, 200) << "the screen did not change with the lesson";
+  EXPECT_TRUE(LessonArea(shots[2]) == first) << "back on the first lesson, the screen differs";
 }
 
 TEST_F(ProgramTest, ScriptAloneRunsHeadlessOnTheChosenScreen) {
@@ -426,6 +456,67 @@ TEST_F(DesktopTest, ClosingTheWindowClosesTheProgramAndASecondCopyShowsNone) {
 
   ASSERT_TRUE(x->CloseWindowTitled("Corvella"));
   EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 0) << ReadFile(dir_ / "stderr.txt");
+}
+
+// ---------------------------------------------------------------------------
+// Closing from outside while a menu or a message box is open
+
+// The value lines of the settings file that the run changes.
+std::map<std::string, std::string> Settings(const fs::path& registry) {
+  std::map<std::string, std::string> values;
+  std::istringstream in(ReadFile(registry));
+  std::string line;
+  while (std::getline(in, line)) {
+    for (const char* name : {"\"Lesson\"=", "\"Bookmarks\"=", "\"Flags\"="}) {
+      if (line.rfind(name, 0) == 0) values[name] = line.substr(std::strlen(name));
+    }
+  }
+  return values;
+}
+
+TEST_F(ProgramTest, CloseFromOutsideWithTheGoMenuOrTheBookmarkPromptOpenKeepsTheRunsChanges) {
+  // During the run: the next article (Go menu, N), bookmarked (Go menu, B).
+  const std::string changes = "tap 18 41\nkey N\ntap 18 41\nkey B\n";
+  const auto runIn = [&](const std::string& name, const std::string& script, bool signal) {
+    const fs::path base = dir_ / name;
+    fs::create_directories(base / "run");
+    chmod((base / "run").c_str(), 0700);
+    std::ofstream(base / "s.txt", std::ios::binary) << script;
+    Child program({CORVELLA_EXE, "--script", "s.txt"}, base, Env(base), base / "stderr.txt");
+    if (signal) {
+      // The script's last command shows that the menu or box is up.
+      for (int i = 0; i < 600 && !fs::exists(base / "open.png") && program.Running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      EXPECT_TRUE(fs::exists(base / "open.png")) << name << ReadFile(base / "stderr.txt");
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      program.Signal(SIGTERM);
+    }
+    // One signal or one quit: closed the regular way, exit code 0.
+    EXPECT_EQ(program.Wait(std::chrono::seconds(60)), 0) << name << ReadFile(base / "stderr.txt");
+    return Settings(base / "registry.reg");
+  };
+  const auto expected = runIn("plain", changes + "quit\n", false);
+  ASSERT_EQ(expected.size(), 3u);
+  EXPECT_NE(expected.at("\"Bookmarks\"="), "hex:00,00");
+  struct Case {
+    const char* name;
+    std::string open;  // what is open when the close comes
+  };
+  const Case cases[] = {
+      {"menu", "tap 18 41\n"},
+      // Bookmarked already: Bookmark asks "Remove Bookmark?" (Yes, No, Cancel).
+      {"prompt", "tap 18 41\nkey B\n"},
+  };
+  for (const Case& c : cases) {
+    for (const bool signal : {false, true}) {
+      const std::string name = std::string(c.name) + (signal ? "-sigterm" : "-quit");
+      const std::string script = changes + c.open + "screenshot open.png\n" + (signal ? "" : "quit\n");
+      // The lesson chosen during the run is stored, the bookmark under the
+      // prompt stays, and the prompt was not turned off (Flags unchanged).
+      EXPECT_EQ(runIn(name, script, signal), expected) << name;
+    }
+  }
 }
 
 }  // namespace
