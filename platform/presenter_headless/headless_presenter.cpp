@@ -125,10 +125,10 @@ void HeadlessPresenter::Run(const ScriptCommand& command) {
       return;
     case ScriptOp::Key:
       for (std::uint32_t modifier : command.modifiers) InjectKeyDown(modifier);
+      pendingModifiers_ = command.modifiers;
       InjectKeyDown(command.key);
       pending_ = Half::KeyUp;
       pendingKey_ = command.key;
-      pendingModifiers_ = command.modifiers;
       return;
     case ScriptOp::Wheel:
       // The pointer in the middle of the screen.
