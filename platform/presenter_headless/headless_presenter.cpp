@@ -88,6 +88,8 @@ void HeadlessPresenter::OnIdle(const IdleRequest& request) {
     case Half::KeyUp:
       pending_ = Half::None;
       InjectKeyUp(pendingKey_);
+      for (auto it = pendingModifiers_.rbegin(); it != pendingModifiers_.rend(); ++it) InjectKeyUp(*it);
+      pendingModifiers_.clear();
       return;
     case Half::None:
       break;
@@ -122,6 +124,8 @@ void HeadlessPresenter::Run(const ScriptCommand& command) {
       InjectStylusMove(command.x, command.y);
       return;
     case ScriptOp::Key:
+      for (std::uint32_t modifier : command.modifiers) InjectKeyDown(modifier);
+      pendingModifiers_ = command.modifiers;
       InjectKeyDown(command.key);
       pending_ = Half::KeyUp;
       pendingKey_ = command.key;

@@ -77,6 +77,13 @@ std::optional<long> Hexadecimal(std::string_view s) {
   return value;
 }
 
+std::uint32_t ModifierKeyCode(std::string_view name) {
+  if (EqualsNoCase(name, "Shift")) return kVkShift;
+  if (EqualsNoCase(name, "Control") || EqualsNoCase(name, "Ctrl")) return kVkControl;
+  if (EqualsNoCase(name, "Alt")) return kVkMenu;
+  return 0;
+}
+
 struct NamedKey {
   std::string_view name;
   std::uint32_t key;
@@ -162,8 +169,17 @@ struct LineParser {
     if (command == "key") {
       if (!WantArguments(command, words, 1, "a key name")) return false;
       out->op = ScriptOp::Key;
-      out->key = ScriptKeyCode(words[1]);
-      if (out->key == 0) return Fail("key: unknown key " + Quoted(words[1]));
+      std::string_view name = words[1];
+      // Modifiers before the key: "Control+V".
+      for (std::size_t plus = name.find('+'); plus != std::string_view::npos && plus + 1 < name.size();
+           plus = name.find('+')) {
+        const std::uint32_t modifier = ModifierKeyCode(name.substr(0, plus));
+        if (modifier == 0) return Fail("key: unknown modifier " + Quoted(name.substr(0, plus)));
+        out->modifiers.push_back(modifier);
+        name.remove_prefix(plus + 1);
+      }
+      out->key = ScriptKeyCode(name);
+      if (out->key == 0) return Fail("key: unknown key " + Quoted(name));
       return true;
     }
     if (command == "type") {

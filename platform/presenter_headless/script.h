@@ -13,7 +13,9 @@
 //                      Up, Down, Prior, Next, Home, End, Return, Escape, Back,
 //                      Tab, Space, F1 .. F12 (names in any letter case), a
 //                      single letter or digit, or a code 1 .. 254 written in
-//                      decimal or as 0x25
+//                      decimal or as 0x25; modifiers held for it go before
+//                      it, joined with '+': "key Control+V", "key Shift+Left"
+//                      (Shift, Control or Ctrl, Alt; any letter case)
 //   type TEXT          the rest of the line after one blank, UTF-8, typed as
 //                      characters (one per UTF-16 unit)
 //   screenshot F.png   composes the screen and writes it as PNG to F.png
@@ -39,6 +41,7 @@ struct ScriptCommand {
   int x = 0;                    // tap, down, up, move
   int y = 0;
   std::uint32_t key = 0;        // key: the virtual-key code
+  std::vector<std::uint32_t> modifiers;  // key: held down around it, in order
   std::u16string text;          // type: never empty
   std::string path;             // screenshot
 };

@@ -458,4 +458,65 @@ TEST_F(DesktopTest, ClosingTheWindowClosesTheProgramAndASecondCopyShowsNone) {
   EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 0) << ReadFile(dir_ / "stderr.txt");
 }
 
+// ---------------------------------------------------------------------------
+// Closing from outside while a menu or a message box is open
+
+// The value lines of the settings file that the run changes.
+std::map<std::string, std::string> Settings(const fs::path& registry) {
+  std::map<std::string, std::string> values;
+  std::istringstream in(ReadFile(registry));
+  std::string line;
+  while (std::getline(in, line)) {
+    for (const char* name : {"\"Lesson\"=", "\"Bookmarks\"=", "\"Flags\"="}) {
+      if (line.rfind(name, 0) == 0) values[name] = line.substr(std::strlen(name));
+    }
+  }
+  return values;
+}
+
+TEST_F(ProgramTest, CloseFromOutsideWithTheGoMenuOrTheBookmarkPromptOpenKeepsTheRunsChanges) {
+  // During the run: the next article (Go menu, N), bookmarked (Go menu, B).
+  const std::string changes = "tap 18 41\nkey N\ntap 18 41\nkey B\n";
+  const auto runIn = [&](const std::string& name, const std::string& script, bool signal) {
+    const fs::path base = dir_ / name;
+    fs::create_directories(base / "run");
+    chmod((base / "run").c_str(), 0700);
+    std::ofstream(base / "s.txt", std::ios::binary) << script;
+    Child program({CORVELLA_EXE, "--script", "s.txt"}, base, Env(base), base / "stderr.txt");
+    if (signal) {
+      // The script's last command shows that the menu or box is up.
+      for (int i = 0; i < 600 && !fs::exists(base / "open.png") && program.Running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      EXPECT_TRUE(fs::exists(base / "open.png")) << name << ReadFile(base / "stderr.txt");
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      program.Signal(SIGTERM);
+    }
+    // One signal or one quit: closed the regular way, exit code 0.
+    EXPECT_EQ(program.Wait(std::chrono::seconds(60)), 0) << name << ReadFile(base / "stderr.txt");
+    return Settings(base / "registry.reg");
+  };
+  const auto expected = runIn("plain", changes + "quit\n", false);
+  ASSERT_EQ(expected.size(), 3u);
+  EXPECT_NE(expected.at("\"Bookmarks\"="), "hex:00,00");
+  struct Case {
+    const char* name;
+    std::string open;  // what is open when the close comes
+  };
+  const Case cases[] = {
+      {"menu", "tap 18 41\n"},
+      // Bookmarked already: Bookmark asks "Remove Bookmark?" (Yes, No, Cancel).
+      {"prompt", "tap 18 41\nkey B\n"},
+  };
+  for (const Case& c : cases) {
+    for (const bool signal : {false, true}) {
+      const std::string name = std::string(c.name) + (signal ? "-sigterm" : "-quit");
+      const std::string script = changes + c.open + "screenshot open.png\n" + (signal ? "" : "quit\n");
+      // The lesson chosen during the run is stored, the bookmark under the
+      // prompt stays, and the prompt was not turned off (Flags unchanged).
+      EXPECT_EQ(runIn(name, script, signal), expected) << name;
+    }
+  }
+}
+
 }  // namespace
