@@ -31,7 +31,7 @@ seconds=${FUZZ_SECONDS:-20}
 runs=${FUZZ_RUNS:-10000000}
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCORVELLA_FUZZ=ON -DCORVELLA_BENCH=OFF >/dev/null
+  -DCORVELLA_FUZZ=ON -DCORVELLA_BENCH=OFF -DCORVELLA_WERROR=ON >/dev/null
 if (($#)); then
   targets="$*"
 else
