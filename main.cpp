@@ -48,8 +48,8 @@ constexpr char kUsage[] =
     "  --screen WxH        the handheld's screen in pixels, each side 64 to 2048\n"
     "                      (default 240x320)\n"
     "  --scale N           show each screen pixel as N x N window pixels, 1 to 16\n"
-    "                      (default: the largest that fits the desktop; ignored\n"
-    "                      without a window)\n"
+    "                      (default: the last run's, else the largest that fits\n"
+    "                      the desktop; ignored without a window)\n"
     "\n"
     "Script commands, one a line, each run once the program is idle (blank lines\n"
     "and lines starting with # are skipped; X, Y are screen pixels):\n"
@@ -57,7 +57,10 @@ constexpr char kUsage[] =
     "  down X Y, up X Y    the stylus touches, the stylus lifts\n"
     "  key NAME            a key pressed and released: Left, Right, Up, Down,\n"
     "                      Prior, Next, Home, End, Return, Escape, Back, Tab,\n"
-    "                      Space, F1 to F12, a letter or digit, or a code (0x25)\n"
+    "                      Space, Insert, Delete, Shift, Ctrl, Alt, F1 to F12, a\n"
+    "                      letter or digit, or a code (0x25); modifiers before\n"
+    "                      it with + are held around it (Ctrl+C)\n"
+    "  wheel N             the wheel turns N notches (negative: on, positive: back)\n"
     "  type TEXT           the rest of the line (UTF-8) typed as characters\n"
     "  screenshot F.png    write the screen as a PNG file\n"
     "  quit                close the program\n"
@@ -147,6 +150,10 @@ Options ParseOptions(int argc, char** argv) {
       if (options.scale < 0) Fail("--scale wants a whole number from 1 to 16, not \"" + text + "\"");
     } else if (arg.rfind("--", 0) == 0) {
       Fail("unknown option " + arg);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      // No single-dash options: "-h" or a mistyped "-headless" must not start
+      // the reader with it as its command line.
+      Fail("unknown option " + arg);
     } else {
       if (!options.commandLine.empty()) options.commandLine += ' ';
       options.commandLine += arg;
@@ -191,6 +198,7 @@ int RunProgram(const Options& options, pf::Script script) {
     } else {
       pf::SdlPresenterOptions sdl;
       sdl.scale = options.scale;
+      sdl.screenGiven = options.screenWidth > 0;
       windowed = desktop.Start(sdl, &why);
     }
     if (!windowed) {

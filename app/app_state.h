@@ -69,7 +69,8 @@ extern pf::HWin TaskBar;
 
 // Returns a block of `size` bytes owned by the caller (release it with
 // ReleaseBlock), or null after telling the user "There is not enough memory,
-// aborting" and running ShutDown. A caller that gets null must stop what it is
+// aborting" and running ShutDown. Once ShutDown has run it always returns null
+// (without telling the user again). A caller that gets null must stop what it is
 // doing at once: ShutDown may have released the state it was working on.
 void* CheckedAlloc(std::size_t size);
 // Releases a block from CheckedAlloc; null is allowed.
@@ -77,5 +78,7 @@ void ReleaseBlock(void* block);
 
 // Test hook: the n-th CheckedAlloc from now fails (1 = the next one);
 // 0 turns the hook off. CheckedAllocCount counts calls since the last reset.
+// Setting it also forgets an earlier ShutDown of the test process, so that the
+// next case allocates again (the program itself never calls it).
 void SetAllocFailureAt(unsigned long n);
 unsigned long CheckedAllocCount();

@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
+#include <string>
 
 #include "app/app_state.h"
+#include "app/lesson_text.h"
 #include "app/menu_bar.h"
 #include "app/startup.h"
 #include "calendar/show_lesson.h"
+#include "content/article_document.h"
 #include "content/lesson_resource.h"
 #include "index/bookmarks.h"
 #include "platform/controls/commandbar.h"
+#include "platform/clipboard.h"
 #include "platform/constants.h"
 #include "platform/controls/menu.h"
 #include "platform/message.h"
@@ -53,10 +58,68 @@ void OnActivate(pf::HWin window, pf::WParam wParam) {
   pf::RequestFullScreen(window, flags);
 }
 
+// Rows a wheel notch scrolls.
+constexpr int kWheelRows = 3;
+
+// The wheel: three rows a notch, away from the user towards the start.
+// Distances smaller than a notch add up.
+void OnWheel(pf::HWin window, pf::WParam wParam) {
+  static int pending = 0;
+  const int distance = static_cast<std::int16_t>((wParam >> 16) & 0xFFFF);
+  pending += distance * kWheelRows;
+  const int rows = pending / pf::kWheelDelta;
+  pending -= rows * pf::kWheelDelta;
+  if (rows != 0) ScrollBy(window, -rows);
+}
+
+// A laid-out view's rows: one per line, and a blank one after a line that
+// ends a paragraph with a blank row. Calls visit(line, first row of the line,
+// rows of the line) in order until it returns false.
+template <typename Visit>
+void ForEachViewLine(const ArticleView* view, Visit visit) {
+  if (view == nullptr || view->lines == nullptr) return;
+  int row = 0;
+  for (std::uint16_t i = 0; i < view->lineCount && view->lines[i].flags != 0; ++i) {
+    const int rows = (view->lines[i].flags & kStyleBlankRow) != 0 ? 2 : 1;
+    if (!visit(view->lines[i], row, rows)) return;
+    row += rows;
+  }
+}
+
+// The document offset of what the top row shows (0 when nothing is laid out).
+std::uint16_t TopOffset(const ArticleView* view) {
+  std::uint16_t offset = 0;
+  ForEachViewLine(view, [&](const ArticleLine& line, int row, int rows) {
+    offset = line.textOffset;
+    return view->topLine >= row + rows;
+  });
+  return offset;
+}
+
+// The row of the line holding document offset `offset`: the line starting
+// nearest before it. (Lines of a right-to-left paragraph come in display
+// order, so the table is not sorted by offset.)
+int RowOfOffset(const ArticleView* view, std::uint16_t offset) {
+  int found = 0;
+  int start = -1;
+  ForEachViewLine(view, [&](const ArticleLine& line, int row, int) {
+    if (line.textOffset <= offset && static_cast<int>(line.textOffset) > start) {
+      start = line.textOffset;
+      found = row;
+    }
+    return true;
+  });
+  return found;
+}
+
 // Result 0 for the keys that act, 1 (and no default handling) for the others.
 pf::LResult OnKeyDown(pf::HWin window, pf::WParam key) {
   const int page = PageAmount((App.Flags & kFlagKeyPageMask) >> kFlagKeyPageShift);
   switch (key) {
+    case pf::kVkSpace:
+      // Space pages on, Shift+Space back, as in a desktop reader.
+      ScrollBy(window, pf::IsKeyDown(pf::kVkShift) ? -page : page);
+      return 0;
     case pf::kVkPrior:
       ScrollBy(window, -page);
       return 0;
@@ -204,10 +267,21 @@ void ResizeView(pf::HWin window, pf::LParam size) {
   if (h > 2 * g) h -= 2 * g;
   if (App.View == nullptr) return;
   if (App.View->width != w || App.View->height != h) {
+    // The same text stays at the top: the lines are laid out again for the
+    // new width, so the row number alone would point elsewhere.
+    // (Lines of the same width come out the same: the row stays as it is.)
+    const bool keepRow = App.View->topLine == 0 || App.View->width == w;
+    const std::uint16_t offset = TopOffset(App.View);
     SetArticleViewSize(App.View, w, h - App.BarHeight);
-    if (HasShutDown()) return;
+    if (HasShutDown() || App.View == nullptr) return;
+    if (!keepRow) App.View->topLine = static_cast<std::uint16_t>(RowOfOffset(App.View, offset));
     SyncScrollBar(window);
   }
+}
+
+std::u16string ArticleViewText(const ArticleView* view) {
+  if (view == nullptr || view->document == nullptr || view->documentSize == 0) return {};
+  return DocumentReadingText(std::span<const std::uint8_t>(view->document, view->documentSize));
 }
 
 void PaintMainWindow(pf::HDc dc, pf::HWin window, unsigned flags) {
@@ -280,6 +354,9 @@ int DoCommand(pf::HWin window, int command) {
     case kCmdExit:
       pf::DestroyWindow(window);
       return 0;
+    case kCmdCopyText:
+      if (App.View != nullptr && App.View->document != nullptr) pf::SetClipboardText(ArticleViewText(App.View));
+      return 0;
     default:
       return 1;
   }
@@ -330,6 +407,9 @@ pf::LResult MainWindowProc(pf::HWin window, std::uint32_t message, pf::WParam wP
       return 0;
     case pf::kMsgVScroll:
       return OnVerticalScroll(window, wParam, lParam);
+    case pf::kMsgMouseWheel:
+      OnWheel(window, wParam);
+      return 0;
     case pf::kMsgLButtonDown:
       if (App.View != nullptr) TapScroll(window, App.View, LowWord(lParam), HighWord(lParam));
       return 0;

@@ -5,6 +5,7 @@
 // action enters the program here.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/handles.h"
 
@@ -24,6 +25,8 @@ constexpr int kCmdCheckForUpdates = 129;
 constexpr int kCmdAbout = 40004;
 constexpr int kCmdExit = 40005;
 constexpr int kCmdFont = 40006;
+// Ctrl+C (the accelerator table): the lesson's text to the clipboard.
+constexpr int kCmdCopyText = 131;
 
 // Paint flags of PaintMainWindow and RefreshView.
 constexpr unsigned kPaintView = 0x001;
@@ -41,6 +44,9 @@ int DoCommand(pf::HWin window, int command);
 int SetUpView(pf::HWin window);
 // Fits the view to a new client size (low word width, high word height).
 void ResizeView(pf::HWin window, pf::LParam size);
+// The text of the view's lesson as Unicode in reading order, points included:
+// one line a paragraph, separators left out. Empty without a view or document.
+std::u16string ArticleViewText(const ArticleView* view);
 // Paints the view into its own context (flag kPaintView; kPaintClearFirst
 // clears its area first). Without `dc` painting is begun and ended here.
 void PaintMainWindow(pf::HDc dc, pf::HWin window, unsigned flags);

@@ -159,6 +159,8 @@ int CorvellaMain(pf::HInstance instance, pf::HInstance /*previous*/, const char1
 
 bool HasShutDown() { return shutDownDone; }
 
+void ClearShutDownForTests() { shutDownDone = false; }
+
 void ShutDown() {
   if (shutDownDone) return;
   shutDownDone = true;

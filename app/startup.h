@@ -30,6 +30,8 @@ void ShutDown();
 // something that may allocate checks it and stops at once, touching nothing
 // ShutDown released (the view, the bookmarks).
 bool HasShutDown();
+// Test hook (through SetAllocFailureAt): forgets that ShutDown has run.
+void ClearShutDownForTests();
 
 // Tells the user that memory ran out ("There is not enough memory, aborting").
 void ReportOutOfMemory();

@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "platform/constants.h"
 #include "platform/msgbox.h"
 
@@ -67,7 +68,8 @@ int IsBookmarked() {
 }
 
 void AddBookmark() {
-  if (IsBookmarked() != 0 || App.BookmarkCount >= 0xFFFE) return;
+  // After ShutDown the list is gone for good; a new one would never be freed.
+  if (HasShutDown() || IsBookmarked() != 0 || App.BookmarkCount >= 0xFFFE) return;
   const std::size_t count = App.Bookmarks != nullptr ? App.BookmarkCount : 0;
   // The plain allocation: running out here only means the bookmark is not added.
   auto* list = static_cast<std::uint16_t*>(std::malloc((count + 2) * sizeof(std::uint16_t)));

@@ -59,9 +59,20 @@ constexpr std::uint32_t kMsgNcLButtonUp = 0x00A2;
 constexpr std::uint32_t kMsgKeyDown = 0x0100;        // wParam: virtual key; lParam: 1
 constexpr std::uint32_t kMsgKeyUp = 0x0101;          // wParam: virtual key; lParam: 0xC0000001
 constexpr std::uint32_t kMsgChar = 0x0102;           // wParam: UTF-16 unit
+// F10 and Alt (kVkMenu) come as system keys: the default procedure takes
+// F10 going down, and Alt coming up with no other key pressed meanwhile, as
+// the request to open the window's menu (kMsgSysCommand with kSysCommandKeyMenu).
+constexpr std::uint32_t kMsgSysKeyDown = 0x0104;
+constexpr std::uint32_t kMsgSysKeyUp = 0x0105;
 constexpr std::uint32_t kMsgInitDialog = 0x0110;     // wParam: focus control; lParam: parameter
 constexpr std::uint32_t kMsgCommand = 0x0111;        // wParam: id | notification << 16; lParam: control
 constexpr std::uint32_t kMsgSysCommand = 0x0112;
+// kMsgSysCommand, wParam: open the menu from the keyboard. The default
+// procedure of a top-level window hands it to its bar (a child, or a
+// top-level window it owns), with lParam kSysCommandToBar; a bar that opened
+// its menu returns 1.
+constexpr WParam kSysCommandKeyMenu = 0xF100;
+constexpr LParam kSysCommandToBar = 1;
 constexpr std::uint32_t kMsgTimer = 0x0113;
 constexpr std::uint32_t kMsgHScroll = 0x0114;
 constexpr std::uint32_t kMsgVScroll = 0x0115;        // wParam: request | position << 16; lParam: bar
@@ -84,6 +95,9 @@ constexpr std::uint32_t kMsgLButtonDoubleClick = 0x0203;
 constexpr std::uint32_t kMsgMouseWheel = 0x020A;
 constexpr int kWheelDelta = 120;
 constexpr std::uint32_t kMsgCaptureChanged = 0x0215;
+// The pointer left the window it last moved over without the stylus down
+// (another window, or off the screen); sent, no parameters.
+constexpr std::uint32_t kMsgMouseLeave = 0x02A3;
 // The program's own close request, sent to its main window from outside.
 constexpr std::uint32_t kMsgCloseRequest = 0x03FF;
 constexpr std::uint32_t kMsgUser = 0x0400;
@@ -212,7 +226,14 @@ constexpr std::uint32_t kVkZ = 0x5A;
 constexpr std::uint32_t kVkF1 = 0x70;
 constexpr std::uint32_t kVkF2 = 0x71;
 constexpr std::uint32_t kVkF3 = 0x72;
+constexpr std::uint32_t kVkF10 = 0x79;
+constexpr std::uint32_t kVkF11 = 0x7A;
 constexpr std::uint32_t kVkF12 = 0x7B;
+// Accelerator entries (resource.h), flags.
+constexpr std::uint8_t kAccelVirtualKey = 0x01;  // the key is a virtual key (always, here)
+constexpr std::uint8_t kAccelShift = 0x04;
+constexpr std::uint8_t kAccelControl = 0x08;
+constexpr std::uint8_t kAccelAlt = 0x10;
 
 // ---------------------------------------------------------------------------
 // Scroll requests (low word of wParam of kMsgVScroll / kMsgHScroll).

@@ -579,7 +579,7 @@ EndpointReply HandleEndpointRequest(const EndpointRequest& request) {
     }
     case EndpointOp::Foreground: {
       reply.status = 0;
-      reply.window = IdOf(GetActiveWindow());
+      reply.window = DesktopForeground() ? IdOf(GetActiveWindow()) : 0;
       break;
     }
     case EndpointOp::Parent:

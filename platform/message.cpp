@@ -11,13 +11,17 @@
 
 #include <algorithm>
 #include <bitset>
+#include <chrono>
 #include <cerrno>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/endpoint.h"
 #include "platform/gdi.h"
+#include "platform/resource.h"
 #include "platform/system.h"
 #include "platform/utf.h"
 #include "platform/window.h"
@@ -28,7 +32,7 @@ namespace {
 
 using namespace core;
 
-enum class Raw { None, StylusDown, StylusMove, StylusUp, KeyDown, KeyUp, Char, Close };
+enum class Raw { None, StylusDown, StylusMove, StylusUp, KeyDown, KeyUp, Char, Close, Wheel, PointerLeft, ModifiersReleased };
 
 struct Item {
   Msg msg;
@@ -38,6 +42,14 @@ struct Item {
 
 constexpr std::size_t kQueueLimit = 100000;
 
+struct Timer {
+  HWin window = nullptr;
+  WParam id = 0;
+  unsigned interval = 1;
+  TimerProc proc = nullptr;
+  std::chrono::steady_clock::time_point due;
+};
+
 struct Queue {
   std::deque<Item> items;
   bool quitPending = false;
@@ -46,6 +58,13 @@ struct Queue {
   std::bitset<256> keysDown;  // virtual keys down, as their messages left the queue
   int modalDepth = 0;
   bool outsideClose = false;  // a close from outside waits for loops to end
+  // Alt went down and nothing else happened since (no key, no touch); kept
+  // from Alt's release for the default procedure.
+  bool altAlone = false;
+  bool altReleasedAlone = false;
+  // The window the pointer last moved over without the stylus down.
+  HWin hover = nullptr;
+  std::vector<Timer> timers;
   // Shared so that a handler replaced while it runs stays alive until it
   // returns, and keeps its state between calls.
   std::shared_ptr<IdleHandler> idle;
@@ -157,6 +176,7 @@ bool Cook(Item& item) {
     case Raw::None:
       return true;
     case Raw::StylusDown: {
+      q.altAlone = false;
       HWin target = s.capture != nullptr ? s.capture : HitTest(item.point);
       if (target == nullptr || !EnabledChain(target)) return false;
       const HWin top = TopLevelOf(target);
@@ -175,7 +195,14 @@ bool Cook(Item& item) {
       bool nonClient = s.captureNonClient;
       if (target == nullptr) {
         target = HitTest(item.point);
-        if (target == nullptr || !EnabledChain(target)) return false;
+        if (item.raw == Raw::StylusMove && target != q.hover) {
+          // The pointer went from one window to another: the one it left
+          // hears so (a bar hides its tooltip).
+          const HWin left = q.hover;
+          q.hover = target;
+          if (left != nullptr && FindLocal(left) != nullptr) SendMessage(left, kMsgMouseLeave, 0, 0);
+        }
+        if (target == nullptr || FindLocal(target) == nullptr || !EnabledChain(target)) return false;
         nonClient = !InClient(target, item.point);
       }
       if (FindLocal(target) == nullptr) return false;
@@ -187,8 +214,19 @@ bool Cook(Item& item) {
     case Raw::KeyUp:
     case Raw::Char: {
       const HWin target = s.focus != nullptr ? s.focus : s.active;
-      if (item.raw != Raw::Char && item.msg.wParam < q.keysDown.size()) {
-        q.keysDown.set(item.msg.wParam, item.raw == Raw::KeyDown);
+      const auto key = static_cast<std::uint32_t>(item.msg.wParam);
+      bool system = false;  // F10, Alt, and any key while Alt is down
+      if (item.raw != Raw::Char) {
+        const bool down = item.raw == Raw::KeyDown;
+        system = key == kVkF10 || key == kVkMenu || q.keysDown.test(kVkMenu);
+        if (key == kVkMenu) {
+          if (down && !q.keysDown.test(kVkMenu)) q.altAlone = true;
+          if (!down) q.altReleasedAlone = q.altAlone;
+          if (!down) q.altAlone = false;
+        } else if (down) {
+          q.altAlone = false;
+        }
+        if (key < q.keysDown.size()) q.keysDown.set(key, down);
       }
       if (target == nullptr || !EnabledChain(target)) return false;
       if (item.raw == Raw::KeyDown && item.msg.wParam == kVkF1) {
@@ -197,7 +235,9 @@ bool Cook(Item& item) {
         break;
       }
       item.msg.window = target;
-      item.msg.message = item.raw == Raw::KeyDown ? kMsgKeyDown : item.raw == Raw::KeyUp ? kMsgKeyUp : kMsgChar;
+      item.msg.message = item.raw == Raw::KeyDown ? (system ? kMsgSysKeyDown : kMsgKeyDown)
+                         : item.raw == Raw::KeyUp ? (system ? kMsgSysKeyUp : kMsgKeyUp)
+                                                  : kMsgChar;
       item.msg.lParam = item.raw == Raw::KeyUp ? static_cast<LParam>(0xC0000001u) : 1;
       break;
     }
@@ -214,6 +254,27 @@ bool Cook(Item& item) {
       item.msg = Msg{target, kMsgClose, 0, 0};
       break;
     }
+    case Raw::Wheel: {
+      const HWin target = s.focus != nullptr ? s.focus : s.active;
+      if (target == nullptr || !EnabledChain(target)) return false;
+      const auto distance = static_cast<std::uint32_t>(static_cast<std::uint16_t>(item.msg.wParam));
+      item.msg = Msg{target, kMsgMouseWheel, static_cast<WParam>(distance << 16),
+                     PackPoint(item.point.x, item.point.y)};
+      break;
+    }
+    case Raw::PointerLeft: {
+      const HWin left = q.hover;
+      q.hover = nullptr;
+      if (left == nullptr || FindLocal(left) == nullptr) return false;
+      item.msg = Msg{left, kMsgMouseLeave, 0, 0};
+      break;
+    }
+    case Raw::ModifiersReleased:
+      q.keysDown.reset(kVkShift);
+      q.keysDown.reset(kVkControl);
+      q.keysDown.reset(kVkMenu);
+      q.altAlone = false;
+      return false;
   }
   item.raw = Raw::None;
   return true;
@@ -262,7 +323,27 @@ bool Next(Msg* msg, bool remove) {
     *msg = Msg{w, kMsgPaint, 0, 0};
     return true;
   }
+  // A due timer; those of windows gone are dropped on the way.
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(q.timers, [](const Timer& t) { return FindLocal(t.window) == nullptr; });
+  for (Timer& t : q.timers) {
+    if (t.due > now) continue;
+    *msg = Msg{t.window, kMsgTimer, t.id, reinterpret_cast<LParam>(t.proc)};
+    if (remove) t.due = now + std::chrono::milliseconds(t.interval);
+    return true;
+  }
   return false;
+}
+
+// Milliseconds until the next timer is due (0: one is), or `limit`.
+int UntilNextTimer(int limit) {
+  const auto now = std::chrono::steady_clock::now();
+  long long best = limit;
+  for (const Timer& t : Q().timers) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now).count() + 1;
+    best = std::min(best, std::max(0LL, static_cast<long long>(left)));
+  }
+  return static_cast<int>(best);
 }
 
 // The task bar shows the time to the minute: when the minute has turned since
@@ -293,14 +374,14 @@ bool Idle() {
   if (q.idle) {
     if (ClockTurned()) return true;  // paint the task bar first
     const std::shared_ptr<IdleHandler> handler = q.idle;
-    (*handler)(IdleRequest{EndpointFd(), UntilNextMinute()});
+    (*handler)(IdleRequest{EndpointFd(), UntilNextTimer(UntilNextMinute())});
     ServeEndpoint();
     return true;
   }
   const int fd = EndpointFd();
-  if (fd < 0) return false;
+  if (fd < 0 && q.timers.empty()) return false;
   pollfd p{fd, POLLIN, 0};
-  const int n = poll(&p, 1, -1);
+  const int n = poll(&p, 1, q.timers.empty() ? -1 : UntilNextTimer(60000));
   if (n < 0 && errno != EINTR) return false;
   ServeEndpoint();
   return true;
@@ -350,6 +431,10 @@ void ResetQueue() {
   q.keysDown.reset();
   q.modalDepth = 0;
   q.outsideClose = false;
+  q.altAlone = false;
+  q.altReleasedAlone = false;
+  q.hover = nullptr;
+  q.timers.clear();
   q.idle = nullptr;
 }
 
@@ -419,6 +504,17 @@ bool IsKeyDown(std::uint32_t virtualKey) {
 LResult DispatchMessage(const Msg& msg) {
   const WindowRecord* r = FindLocal(msg.window);
   if (r == nullptr) return 0;
+  if (msg.message == kMsgTimer && msg.lParam != 0) {
+    // Only a timer of ours carries its procedure: check it is one.
+    for (const Timer& t : Q().timers) {
+      if (t.window == msg.window && t.id == msg.wParam && reinterpret_cast<LParam>(t.proc) == msg.lParam) {
+        const TimerProc proc = t.proc;
+        proc(msg.window, kMsgTimer, msg.wParam, 0);
+        return 0;
+      }
+    }
+    return 0;
+  }
   if (msg.message != kMsgPaint) return SendMessage(msg.window, msg.message, msg.wParam, msg.lParam);
   const std::uint64_t touches = r->updateTouches;
   const LResult result = SendMessage(msg.window, msg.message, msg.wParam, msg.lParam);
@@ -502,6 +598,34 @@ LResult DefaultWindowProc(HWin window, std::uint32_t message, WParam wParam, LPa
       }
       return 0;
     }
+    case kMsgMouseWheel:
+      // Not taken: the parent may scroll.
+      if (r->parent != nullptr) return SendMessage(r->parent, message, wParam, lParam);
+      return 0;
+    case kMsgSysKeyDown:
+    case kMsgSysKeyUp: {
+      const bool menuKey = message == kMsgSysKeyDown ? wParam == kVkF10
+                                                     : wParam == kVkMenu && Q().altReleasedAlone;
+      if (menuKey) {
+        Q().altReleasedAlone = false;
+        if (const HWin top = TopLevelOf(window)) SendMessage(top, kMsgSysCommand, kSysCommandKeyMenu, 0);
+      }
+      return 0;
+    }
+    case kMsgSysCommand: {
+      if (wParam != kSysCommandKeyMenu || lParam == kSysCommandToBar || r->parent != nullptr) return 0;
+      // The window's bar: a child, or a top-level window it owns.
+      std::vector<HWin> candidates = r->children;
+      for (HWin top : St().topLevels) {
+        const WindowRecord* t = FindLocal(top);
+        if (t != nullptr && t->owner == window) candidates.push_back(top);
+      }
+      for (HWin c : candidates) {
+        if (FindLocal(c) == nullptr) continue;
+        if (SendMessage(c, kMsgSysCommand, kSysCommandKeyMenu, kSysCommandToBar) != 0) return 0;
+      }
+      return 0;
+    }
     default:
       return 0;
   }
@@ -545,17 +669,61 @@ bool OutsideClosePending() { return Q().outsideClose; }
 
 int ModalLoopDepth() { return Q().modalDepth; }
 
-HAccel LoadAccelerators(HInstance instance, unsigned resourceId) {
-  (void)instance;
-  (void)resourceId;
-  return nullptr;  // the program's resources hold no accelerator table
+struct AcceleratorTable {
+  const AcceleratorResource* resource = nullptr;
+};
+
+HAccel LoadAccelerators(HInstance /*instance*/, unsigned resourceId) {
+  const AcceleratorResource* found = FindAcceleratorResource(resourceId);
+  if (found == nullptr) return nullptr;
+  // One handle per table for the life of the process: the tables are static.
+  static std::map<const AcceleratorResource*, std::unique_ptr<AcceleratorTable>> handles;
+  auto& handle = handles[found];
+  if (!handle) handle = std::make_unique<AcceleratorTable>(AcceleratorTable{found});
+  return handle.get();
 }
 
 int TranslateAccelerator(HWin window, HAccel table, const Msg& msg) {
-  (void)window;
-  (void)msg;
-  if (table == nullptr) return 0;
+  if (table == nullptr || table->resource == nullptr) return 0;
+  if (msg.message != kMsgKeyDown && msg.message != kMsgSysKeyDown) return 0;
+  if (FindLocal(window) == nullptr) return 0;
+  const Queue& q = Q();
+  std::uint8_t held = 0;
+  if (q.keysDown.test(kVkShift)) held |= kAccelShift;
+  if (q.keysDown.test(kVkControl)) held |= kAccelControl;
+  if (q.keysDown.test(kVkMenu)) held |= kAccelAlt;
+  for (const AcceleratorEntry& entry : table->resource->entries) {
+    const std::uint8_t wants = entry.flags & (kAccelShift | kAccelControl | kAccelAlt);
+    if (entry.key != msg.wParam || wants != held) continue;
+    // A disabled window (a modal dialog is up) takes no commands from keys.
+    if (!EnabledChain(window)) return 0;
+    SendMessage(window, kMsgCommand, static_cast<WParam>(entry.command) | (WParam{1} << 16), 0);
+    return 1;
+  }
   return 0;
+}
+
+bool SetTimer(HWin window, WParam id, unsigned ms, TimerProc proc) {
+  if (FindLocal(window) == nullptr) return false;
+  Queue& q = Q();
+  const unsigned interval = std::max(ms, 1u);
+  const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(interval);
+  for (Timer& t : q.timers) {
+    if (t.window == window && t.id == id) {
+      t.interval = interval;
+      t.proc = proc;
+      t.due = due;
+      return true;
+    }
+  }
+  q.timers.push_back(Timer{window, id, interval, proc, due});
+  return true;
+}
+
+bool KillTimer(HWin window, WParam id) {
+  const std::size_t removed =
+      std::erase_if(Q().timers, [&](const Timer& t) { return t.window == window && t.id == id; });
+  return removed > 0;
 }
 
 void SetIdleHandler(IdleHandler handler) {
@@ -570,6 +738,11 @@ void InjectStylusUp(int x, int y) { PushRaw(Raw::StylusUp, Point{x, y}, 0); }
 void InjectKeyDown(std::uint32_t virtualKey) { PushRaw(Raw::KeyDown, Point{}, virtualKey); }
 void InjectKeyUp(std::uint32_t virtualKey) { PushRaw(Raw::KeyUp, Point{}, virtualKey); }
 void InjectChar(char16_t character) { PushRaw(Raw::Char, Point{}, character); }
+void InjectWheel(int distance, int x, int y) {
+  PushRaw(Raw::Wheel, Point{x, y}, static_cast<WParam>(static_cast<std::uint16_t>(std::clamp(distance, -32768, 32767))));
+}
+void InjectPointerLeft() { PushRaw(Raw::PointerLeft, Point{}, 0); }
+void InjectModifiersReleased() { PushRaw(Raw::ModifiersReleased, Point{}, 0); }
 
 bool InjectClose() {
   if (St().active == nullptr) return false;

@@ -8,7 +8,8 @@
 // (input included) first, in the order posted; then the quit message once
 // PostQuitMessage was called; then a paint message for a visible window whose
 // update region is not empty (synthesised, topmost window first, parent before
-// children; it is not queued and comes again until the region is empty). Only
+// children; it is not queued and comes again until the region is empty); then
+// a timer that is due (SetTimer; the presenter's wait ends in time for it). Only
 // when none of these is there does the loop go idle: it composes nothing
 // itself but calls the presenter's idle hook (or, without a presenter, waits
 // on the cross-process endpoint).
@@ -98,12 +99,28 @@ LResult DefaultWindowProc(HWin window, std::uint32_t message, WParam wParam, LPa
 bool RunModalLoop(const std::function<bool()>& done,
                   const std::function<bool(Msg&)>& preTranslate = {});
 
-// Keyboard accelerators. No resource defines a table, so loading yields
-// null, and translating with a null table consumes nothing (returns 0).
+// Keyboard accelerators. LoadAccelerators finds the table resource by number
+// (null when there is none; the handle lives as long as the process).
+// TranslateAccelerator takes a key-down (or system key-down) message whose key
+// and held modifiers (Shift, Ctrl, Alt, exactly) match an entry: it sends
+// kMsgCommand (the entry's command, notification 1) to `window` and returns
+// 1. Any other message, a null table, or a disabled `window` (a modal dialog
+// is up): 0, nothing done.
 struct AcceleratorTable;
 using HAccel = AcceleratorTable*;
 HAccel LoadAccelerators(HInstance instance, unsigned resourceId);
 int TranslateAccelerator(HWin window, HAccel table, const Msg& msg);
+
+// Timers. Once `ms` milliseconds (at least 1) have passed, and then every
+// `ms` again, the loop hands out kMsgTimer for `window` with wParam `id` when
+// nothing else is waiting (after posted messages and paint); with `proc`,
+// DispatchMessage calls proc(window, kMsgTimer, id, 0) instead of the
+// window's procedure. Setting a timer that exists (same window and id)
+// starts it again with the new time. A timer dies with its window. False for
+// an invalid window.
+using TimerProc = void (*)(HWin window, std::uint32_t message, WParam id, LParam time);
+bool SetTimer(HWin window, WParam id, unsigned ms, TimerProc proc = nullptr);
+bool KillTimer(HWin window, WParam id);
 
 // ---------------------------------------------------------------------------
 // The presenter hook
@@ -144,12 +161,23 @@ void InjectStylusDown(int x, int y);
 void InjectStylusMove(int x, int y);
 void InjectStylusUp(int x, int y);
 // Key down / up of a virtual key, to the focus window (the active window when
-// nothing has the focus). Shift state is tracked for TranslateMessage. The
+// nothing has the focus). Keys held are tracked (IsKeyDown). F10,
+// Alt and any key while Alt is down come as kMsgSysKeyDown / kMsgSysKeyUp. The
 // help key (F1) going down sends kMsgHelp to the active window instead.
 void InjectKeyDown(std::uint32_t virtualKey);
 void InjectKeyUp(std::uint32_t virtualKey);
 // A typed character (any UTF-16 unit, e.g. a Hebrew letter) as kMsgChar.
 void InjectChar(char16_t character);
+// The mouse wheel turned by `distance` (kWheelDelta a notch, positive away
+// from the user) with the pointer at screen point (x, y): kMsgMouseWheel to
+// the focus window (the active window when nothing has the focus).
+void InjectWheel(int distance, int x, int y);
+// The pointer left the screen: the window it last moved over gets
+// kMsgMouseLeave. (Moving from one window to another sends it by itself.)
+void InjectPointerLeft();
+// Every modifier key counts as up again, without key messages (the desktop
+// took the keyboard away while keys were held).
+void InjectModifiersReleased();
 // The platform's close for the program: kMsgClose to the foreground (active)
 // window's top-level owner, after any nested loops have ended (see
 // RunModalLoop); false when there is no active window.

@@ -37,6 +37,10 @@ const MenuResource* FindMenuResource(unsigned id) {
   return installed ? FindIn(installed->menus, id) : nullptr;
 }
 
+const AcceleratorResource* FindAcceleratorResource(unsigned id) {
+  return installed ? FindIn(installed->accelerators, id) : nullptr;
+}
+
 const DialogTemplate* FindDialogResource(unsigned id) {
   return installed ? FindIn(installed->dialogs, id) : nullptr;
 }

@@ -49,6 +49,20 @@ struct MenuResource {
   std::span<const MenuTemplateItem> items;  // the top level (a bar's pop-ups)
 };
 
+// Accelerator tables: a key with its modifiers (kAccel* flags, constants.h)
+// and the command it gives. The modifiers must match exactly: Ctrl+F is not
+// Ctrl+Shift+F.
+struct AcceleratorEntry {
+  std::uint8_t flags = 0;     // kAccelVirtualKey, plus kAccelShift / kAccelControl / kAccelAlt
+  std::uint16_t key = 0;      // virtual key
+  std::uint16_t command = 0;  // the command id sent with kMsgCommand
+};
+
+struct AcceleratorResource {
+  std::uint16_t id = 0;
+  std::span<const AcceleratorEntry> entries;
+};
+
 // Dialog templates. Positions and sizes are in dialog units of the template's
 // font (see dialog.h: a horizontal unit is a quarter of the font's average
 // character width, a vertical unit an eighth of its height); x, y of a
@@ -97,6 +111,7 @@ struct ResourceTables {
   std::span<const BinaryResource> icons;    // icon files
   std::span<const StringResource> strings;  // string table
   std::span<const MenuResource> menus;      // menu templates (LoadMenu in menu.h)
+  std::span<const AcceleratorResource> accelerators;  // LoadAccelerators (message.h)
   std::span<const DialogTemplate> dialogs;  // dialog templates (dialog.h)
 };
 
@@ -115,6 +130,8 @@ const BinaryResource* FindIconResource(unsigned id);
 const StringResource* FindStringResource(unsigned id);
 // The menu template with this number, or null.
 const MenuResource* FindMenuResource(unsigned id);
+// The accelerator table with this number, or null.
+const AcceleratorResource* FindAcceleratorResource(unsigned id);
 // The dialog template with this number, or null.
 const DialogTemplate* FindDialogResource(unsigned id);
 // Every installed dialog template (empty when none are installed).

@@ -123,6 +123,78 @@ bool SetScreenSize(int width, int height) {
   return true;
 }
 
+bool ResizeScreen(int width, int height) {
+  Screen& s = Sc();
+  if (!s.running) return false;
+  width = std::clamp(width, 64, 2048);
+  height = std::clamp(height, 64, 2048);
+  if (width == s.width && height == s.height) return true;
+  const int oldWidth = s.width;
+  const int oldHeight = s.height;
+  s.width = width;
+  s.height = height;
+  // Black, not the desktop: the next composition differs everywhere.
+  s.framebuffer.Resize(width, height, 0);
+  s.scratch.Resize(width, height, kDesktopPixel);
+  s.desktop.Resize(width, height, kDesktopPixel);
+  s.bottomBar = std::clamp(s.bottomBar, 0, height / 2);
+
+  const std::vector<HWin> tops = St().topLevels;
+  for (HWin top : tops) {
+    const WindowRecord* r = FindLocal(top);
+    if (r == nullptr || r->destroying) continue;
+    Rect to = r->rect;
+    if (top == s.taskBar) {
+      to = Rect{0, 0, width, kTaskBarHeight};
+    } else {
+      const Rect from = r->rect;
+      const int dw = width - oldWidth;
+      const int dh = height - oldHeight;
+      // From the left edge past the middle: grows with the screen, keeping
+      // its distance from the right edge; in the right half or against the
+      // right edge: moves with that edge.
+      if (from.left <= 0 && from.right > oldWidth / 2) {
+        to.right = from.right + dw;
+      } else if (from.left >= oldWidth / 2 || from.right >= oldWidth) {
+        to.left = from.left + dw;
+        to.right = from.right + dw;
+      }
+      // The same downwards, from the top or the task bar.
+      if (from.top <= kTaskBarHeight && from.bottom > oldHeight / 2) {
+        to.bottom = from.bottom + dh;
+      } else if (from.top >= oldHeight / 2 || from.bottom >= oldHeight) {
+        to.top = from.top + dh;
+        to.bottom = from.bottom + dh;
+      }
+      // Still on the screen: shift back in, and shrink only what cannot fit.
+      const int w = std::min(to.Width(), width);
+      const int h = std::min(to.Height(), height);
+      to.left = std::clamp(to.left, 0, width - w);
+      to.top = std::clamp(to.top, 0, height - h);
+      to.right = to.left + w;
+      to.bottom = to.top + h;
+    }
+    if (to.left == r->rect.left && to.top == r->rect.top && to.right == r->rect.right &&
+        to.bottom == r->rect.bottom) {
+      continue;
+    }
+    const int oldClientWidth = ClientAreaOf(*r).Width();
+    MoveWindow(top, to.left, to.top, to.Width(), to.Height(), true);
+    // A child spanning the client area's width (a command bar) keeps spanning it.
+    const WindowRecord* after = FindLocal(top);
+    if (after == nullptr) continue;
+    const int clientWidth = ClientAreaOf(*after).Width();
+    const std::vector<HWin> children = after->children;
+    for (HWin child : children) {
+      const WindowRecord* c = FindLocal(child);
+      if (c == nullptr || c->rect.left != 0 || c->rect.right != oldClientWidth) continue;
+      MoveWindow(child, 0, c->rect.top, clientWidth, c->rect.Height(), true);
+    }
+  }
+  NoteScreenChange();
+  return true;
+}
+
 int ScreenWidth() { return Sc().width; }
 int ScreenHeight() { return Sc().height; }
 

@@ -20,6 +20,20 @@ namespace pf {
 bool SetScreenSize(int width, int height);
 int ScreenWidth();
 int ScreenHeight();
+// Changes the size of the running screen (clamped to 64 .. 2048), as a
+// device whose screen turns or grows: the framebuffer and the desktop take the
+// new size and the task bar spans the new width. Each other top-level window
+// follows the edges it is tied to: one from the left edge past the middle
+// grows with the width, keeping its distance from the right edge; one in the
+// right half (or against the right edge) moves with that edge; the same
+// downwards for one from the top or the task bar, and one in the lower half.
+// So the main window, the shell's dialogs and bars, and the input panel keep
+// their places on the new screen. A window left outside it is moved back
+// onto it (and made smaller only when it cannot fit). A child spanning the
+// width of a window that changed keeps spanning it. Windows whose size changed
+// get their size messages. False (nothing done) while the platform is not
+// running; true otherwise, also when the size stays.
+bool ResizeScreen(int width, int height);
 
 // Starts the window system: the screen, the task bar. Safe to call when
 // running (returns true, changes nothing).

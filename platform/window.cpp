@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/endpoint.h"
 #include "platform/gdi.h"
@@ -654,8 +655,31 @@ HWin GetActiveWindow() { return St().active; }
 
 HWin SetActiveWindow(HWin window) { return Activate(TopLevelOf(window), false); }
 
+namespace {
+
+struct Desktop {
+  bool inFront = true;
+  std::function<void()> foregroundHook;
+};
+
+Desktop& Dk() {
+  static Desktop desktop;
+  return desktop;
+}
+
+void NotifyForegroundRequest() {
+  const std::function<void()> hook = Dk().foregroundHook;  // may replace itself
+  if (hook) hook();
+}
+
+}  // namespace
+
+void SetDesktopForeground(bool inFront) { Dk().inFront = inFront; }
+bool DesktopForeground() { return Dk().inFront; }
+void SetForegroundRequestHook(std::function<void()> hook) { Dk().foregroundHook = std::move(hook); }
+
 HWin GetForegroundWindow() {
-  if (St().active != nullptr) return St().active;
+  if (St().active != nullptr) return Dk().inFront ? St().active : nullptr;
   return RemoteForegroundWindow();
 }
 
@@ -666,10 +690,13 @@ bool SetForegroundWindow(HWin window) {
   const HWin top = TopLevelOf(window);
   if (St().active == top) {
     Raise(top);
+    NotifyForegroundRequest();
     return true;
   }
   Activate(top, false);
-  return St().active == top;
+  if (St().active != top) return false;
+  NotifyForegroundRequest();
+  return true;
 }
 
 bool BringWindowToTop(HWin window) {

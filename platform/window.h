@@ -46,6 +46,7 @@
 // The task bar (class "HHTaskBar") is never activated.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -157,6 +158,16 @@ HWin SetActiveWindow(HWin window);
 HWin GetForegroundWindow();
 // Activates the window (locally, or in the running copy for a proxy).
 bool SetForegroundWindow(HWin window);
+// Whether the program is in front on the desktop. A presenter with a desktop
+// window sets it as its window gains and loses the desktop's focus (true by
+// default, and without one). While false, GetForegroundWindow gives null, here
+// and to another process asking: another program is in front.
+void SetDesktopForeground(bool inFront);
+bool DesktopForeground();
+// Called whenever SetForegroundWindow brings a window of this process forward,
+// so that a presenter can raise, restore and focus its desktop window. Empty:
+// none.
+void SetForegroundRequestHook(std::function<void()> hook);
 // Raises a top-level window to the top of the z-order without activating it.
 bool BringWindowToTop(HWin window);
 

@@ -25,7 +25,7 @@ constexpr std::uint32_t kPopup = 0x0010;
 constexpr std::uint32_t kSeparator = 0x0800;
 
 // Menu 102: the "Go" pop-up. The text after the unit 0x08 is the shortcut
-// shown at the right edge; no key is bound to it.
+// shown at the right edge; the accelerator table below binds the same keys.
 constexpr pf::MenuTemplateItem kGoItems[] = {
     {u"&About", 40004, 0, {}},
     {u"Check For &Updates", 129, 0, {}},
@@ -47,6 +47,25 @@ constexpr pf::MenuTemplateItem kGoItems[] = {
 };
 constexpr pf::MenuTemplateItem kGoMenu[] = {{u"&Go", 0, kPopup, kGoItems}};
 constexpr pf::MenuResource kMenus[] = {{kMenuGo, kGoMenu}};
+
+// Accelerator table 3, loaded by the message loop: the keys the menu's labels
+// print, and Ctrl+C (copy the lesson's text, command 131).
+constexpr std::uint16_t kAcceleratorTable = 3;
+constexpr std::uint8_t kKey = 0x01;      // virtual key
+constexpr std::uint8_t kControl = 0x08;
+constexpr std::uint8_t kAlt = 0x10;
+constexpr std::uint16_t kVkHome = 0x24;
+constexpr std::uint16_t kVkF3 = 0x72;
+constexpr pf::AcceleratorEntry kGoKeys[] = {
+    {kKey | kControl, 'F', 40006},      // Font
+    {kKey | kControl, kVkHome, 108},    // Today
+    {kKey | kControl, 'D', 119},        // Index
+    {kKey | kAlt, kVkF3, 116},          // Search
+    {kKey, kVkF3, 117},                 // Search Again
+    {kKey | kControl, 'Q', 40005},      // Exit
+    {kKey | kControl, 'C', 131},        // Copy the lesson's text
+};
+constexpr pf::AcceleratorResource kAccelerators[] = {{kAcceleratorTable, kGoKeys}};
 
 // Menu-bar record 102: nine little-endian words. Menu 102, one button: a text
 // button (no image) with command 40001, enabled, drop-down and auto-size, its
@@ -90,6 +109,7 @@ pf::ResourceTables MakeTables() {
   tables.icons = kIcons;
   tables.strings = kStrings;
   tables.menus = kMenus;
+  tables.accelerators = kAccelerators;
   return tables;
 }
 

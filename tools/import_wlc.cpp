@@ -134,8 +134,14 @@ std::u32string ReadingDays(int lesson) {
   for (std::size_t i = 0; i < ranges.size(); ++i) {
     if (i > 0) text += U"; ";
     text += HebrewNumeral(ranges[i].first);
-    if (ranges[i].last != ranges[i].first) text += U"-" + HebrewNumeral(ranges[i].last);
-    text += U" " + U(kMonthNames[static_cast<std::size_t>(ranges[i].month)]);
+    // Appended piece by piece: GCC 12 at -O3 takes U"-" + a temporary for an
+    // overlapping copy (a false -Wrestrict).
+    if (ranges[i].last != ranges[i].first) {
+      text += U'-';
+      text += HebrewNumeral(ranges[i].last);
+    }
+    text += U' ';
+    text += U(kMonthNames[static_cast<std::size_t>(ranges[i].month)]);
   }
   return text;
 }
@@ -237,7 +243,10 @@ course::LessonSource MakeLesson(int lesson, const Chapter& chapter) {
   std::u32string paragraph;
   std::size_t paragraphSize = 0;
   for (const Verse& verse : chapter.verses) {
-    const std::u32string text = U"(" + HebrewDigits(verse.number) + U") " + verse.text;
+    std::u32string text = U"(";  // piece by piece, as above
+    text += HebrewDigits(verse.number);
+    text += U") ";
+    text += verse.text;
     const std::size_t size = StoredSize(text);
     if (!paragraph.empty() && paragraphSize + 1 + size > kMaxParagraphBytes) {
       add(0xB1, 0, std::move(paragraph));

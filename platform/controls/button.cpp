@@ -171,7 +171,7 @@ void Paint(HWin window, HDc dc) {
     if (IsRadio(kind)) {
       Circle(dc, bx, by, box, enabled ? Rgb(0, 0, 0) : controls::kGrayTextColor, false);
       if (state->check == kButtonChecked || state->pushed) {
-        const int dot = std::max(box / 2 - 1, 2);
+        const int dot = std::max(box / 2, 2);
         Circle(dc, bx + (box - dot) / 2, by + (box - dot) / 2, dot,
                state->pushed && state->check != kButtonChecked ? controls::kShadowColor : Rgb(0, 0, 0), true);
       }

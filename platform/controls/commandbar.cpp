@@ -479,6 +479,28 @@ LResult BarProc(HWin window, std::uint32_t message, WParam wParam, LParam lParam
     case kMsgLButtonUp:
       if (Bar* bar = BarOf(window)) OnUp(window, *bar, Unpack(lParam));
       return 0;
+    case kMsgMouseLeave:
+      // The pointer went elsewhere: no tooltip stays behind it.
+      if (Bar* bar = BarOf(window); bar != nullptr && bar->pressed < 0) {
+        bar->hover = -1;
+        HideToolTip(*bar);
+      }
+      return 0;
+    case kMsgSysCommand: {
+      // F10 or Alt in the bar's window: the first button with a menu drops it.
+      Bar* bar = BarOf(window);
+      if (wParam != kSysCommandKeyMenu || bar == nullptr || !IsWindowVisible(window) || !InputAllowed(*bar)) {
+        return DefaultWindowProc(window, message, wParam, lParam);
+      }
+      for (std::size_t i = 0; i < bar->items.size(); ++i) {
+        const Item& item = bar->items[i];
+        if (item.popup == nullptr || !Enabled(item)) continue;
+        HideToolTip(*bar);
+        DropMenu(window, static_cast<int>(i));
+        return 1;
+      }
+      return 0;
+    }
     case kMsgMenuBarGetSubMenu: {
       Bar* bar = BarOf(window);
       if (bar == nullptr) return 0;

@@ -16,12 +16,19 @@ namespace {
 
 enum class Part { None, UpArrow, DownArrow, PageUp, PageDown, Thumb };
 
+// A held arrow or track repeats its request: first after kRepeatDelayMs,
+// then every kRepeatEveryMs, while the stylus stays on that part.
+constexpr unsigned kRepeatDelayMs = 400;
+constexpr unsigned kRepeatEveryMs = 60;
+constexpr WParam kRepeatTimer = 0x5C01;
+
 // The one press the bar is following (there is one stylus).
 struct Press {
   HWin window = nullptr;
   Part part = Part::None;
   int grab = 0;           // thumb: stylus y minus the thumb's top at the press
   int trackPosition = 0;  // thumb: the position under the thumb now
+  Point at;               // where the stylus is now (window coordinates)
 };
 
 Press& Pressed() {
@@ -130,6 +137,45 @@ void PaintHook(HWin window, HDc dc) {
   PaintBar(window, dc);
 }
 
+// The request of a press on `part` (arrows and track), or -1.
+int RequestOf(Part part) {
+  switch (part) {
+    case Part::UpArrow: return static_cast<int>(kScrollLineUp);
+    case Part::DownArrow: return static_cast<int>(kScrollLineDown);
+    case Part::PageUp: return static_cast<int>(kScrollPageUp);
+    case Part::PageDown: return static_cast<int>(kScrollPageDown);
+    default: return -1;
+  }
+}
+
+// Whether the stylus at `at` is still on the pressed part (the track's part
+// ends where the thumb has come to).
+bool StillOn(HWin window, Part part, Point at) {
+  const Geometry g = Measure(window, nullptr);
+  switch (part) {
+    case Part::UpArrow: return g.parts.upArrow.Contains(at);
+    case Part::DownArrow: return g.parts.downArrow.Contains(at);
+    case Part::PageUp:
+      return g.parts.bar.Contains(at) && !g.parts.thumb.Empty() && at.y < g.parts.thumb.top &&
+             at.y >= g.parts.upArrow.bottom;
+    case Part::PageDown:
+      return g.parts.bar.Contains(at) && !g.parts.thumb.Empty() && at.y >= g.parts.thumb.bottom &&
+             at.y < g.parts.downArrow.top;
+    default: return false;
+  }
+}
+
+void Repeat(HWin window, std::uint32_t, WParam, LParam) {
+  const Press& p = Pressed();
+  const int request = RequestOf(p.part);
+  if (p.window != window || request < 0) {
+    KillTimer(window, kRepeatTimer);
+    return;
+  }
+  SetTimer(window, kRepeatTimer, kRepeatEveryMs, Repeat);
+  if (StillOn(window, p.part, p.at)) Send(window, static_cast<std::uint32_t>(request), 0);
+}
+
 bool StylusHook(HWin window, std::uint32_t message, Point point) {
   Press& p = Pressed();
   if (message == kMsgLButtonDown) {
@@ -155,6 +201,8 @@ bool StylusHook(HWin window, std::uint32_t message, Point point) {
     }
     p.window = window;
     p.part = part;
+    p.at = point;
+    if (RequestOf(part) >= 0) SetTimer(window, kRepeatTimer, kRepeatDelayMs, Repeat);
     if (part == Part::Thumb) {
       ScrollInfo s;
       s.mask = kScrollInfoPosition;
@@ -188,6 +236,7 @@ bool StylusHook(HWin window, std::uint32_t message, Point point) {
   }
 
   if (p.window != window) return false;
+  p.at = point;
   if (message == kMsgMouseMove) {
     if (p.part == Part::Thumb) {
       const Geometry g = Measure(window, nullptr);
@@ -207,6 +256,7 @@ bool StylusHook(HWin window, std::uint32_t message, Point point) {
   if (message == kMsgLButtonUp) {
     const Press ended = p;
     p = Press{};
+    KillTimer(window, kRepeatTimer);
     RedrawNonClient(window);
     if (ended.part == Part::Thumb) Send(window, kScrollThumbPosition, ended.trackPosition);
     if (IsWindow(window)) Send(window, kScrollEnd, 0);

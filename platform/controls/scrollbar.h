@@ -13,9 +13,12 @@
 //
 // Stylus, each sent to the window as kMsgVScroll (wParam request |
 // position << 16, lParam 0) with SendMessage:
-//   press on the upper / lower arrow   kScrollLineUp / kScrollLineDown, once
-//   press on the track above / below   kScrollPageUp / kScrollPageDown, once
-//     the thumb
+//   press on the upper / lower arrow   kScrollLineUp / kScrollLineDown; held,
+//                                      again after 400 ms and then every 60 ms
+//                                      while the stylus stays on the arrow
+//   press on the track above / below   kScrollPageUp / kScrollPageDown; held,
+//     the thumb                        repeated the same way until the thumb
+//                                      reaches the stylus
 //   drag of the thumb                  kScrollThumbTrack with the position
 //                                      under the thumb, each time it changes
 //   lifting after a thumb drag         kScrollThumbPosition with the last

@@ -88,6 +88,8 @@ void HeadlessPresenter::OnIdle(const IdleRequest& request) {
     case Half::KeyUp:
       pending_ = Half::None;
       InjectKeyUp(pendingKey_);
+      for (auto it = pendingModifiers_.rbegin(); it != pendingModifiers_.rend(); ++it) InjectKeyUp(*it);
+      pendingModifiers_.clear();
       return;
     case Half::None:
       break;
@@ -122,9 +124,15 @@ void HeadlessPresenter::Run(const ScriptCommand& command) {
       InjectStylusMove(command.x, command.y);
       return;
     case ScriptOp::Key:
+      for (std::uint32_t modifier : command.modifiers) InjectKeyDown(modifier);
+      pendingModifiers_ = command.modifiers;
       InjectKeyDown(command.key);
       pending_ = Half::KeyUp;
       pendingKey_ = command.key;
+      return;
+    case ScriptOp::Wheel:
+      // The pointer in the middle of the screen.
+      InjectWheel(command.notches * kWheelDelta, ScreenWidth() / 2, ScreenHeight() / 2);
       return;
     case ScriptOp::Type:
       for (char16_t unit : command.text) InjectChar(unit);

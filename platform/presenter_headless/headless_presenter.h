@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/message.h"
 #include "platform/presenter_headless/script.h"
@@ -69,6 +70,7 @@ class HeadlessPresenter {
   int pendingX_ = 0;
   int pendingY_ = 0;
   std::uint32_t pendingKey_ = 0;
+  std::vector<std::uint32_t> pendingModifiers_;  // let go after pendingKey_
   bool installed_ = false;
   bool failed_ = false;
   std::string failure_;

@@ -2,6 +2,7 @@
 // arguments before anything runs.
 #include "platform/presenter_headless/script.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -77,12 +78,26 @@ std::optional<long> Hexadecimal(std::string_view s) {
   return value;
 }
 
+std::uint32_t ModifierKeyCode(std::string_view name) {
+  if (EqualsNoCase(name, "Shift")) return kVkShift;
+  if (EqualsNoCase(name, "Control") || EqualsNoCase(name, "Ctrl")) return kVkControl;
+  if (EqualsNoCase(name, "Alt")) return kVkMenu;
+  return 0;
+}
+
 struct NamedKey {
   std::string_view name;
   std::uint32_t key;
 };
 
-constexpr std::array<NamedKey, 13> kNamedKeys{{
+constexpr std::array<NamedKey, 20> kNamedKeys{{
+    {"Insert", kVkInsert},
+    {"Delete", kVkDelete},
+    {"Shift", kVkShift},
+    {"Ctrl", kVkControl},
+    {"Control", kVkControl},
+    {"Alt", kVkMenu},
+    {"Menu", kVkMenu},
     {"Left", kVkLeft},
     {"Right", kVkRight},
     {"Up", kVkUp},
@@ -162,8 +177,29 @@ struct LineParser {
     if (command == "key") {
       if (!WantArguments(command, words, 1, "a key name")) return false;
       out->op = ScriptOp::Key;
-      out->key = ScriptKeyCode(words[1]);
-      if (out->key == 0) return Fail("key: unknown key " + Quoted(words[1]));
+      std::string_view name = words[1];
+      // Modifiers before the key: "Control+V".
+      for (std::size_t plus = name.find('+'); plus != std::string_view::npos && plus + 1 < name.size();
+           plus = name.find('+')) {
+        const std::uint32_t modifier = ModifierKeyCode(name.substr(0, plus));
+        if (modifier == 0) return Fail("key: unknown modifier " + Quoted(name.substr(0, plus)));
+        out->modifiers.push_back(modifier);
+        name.remove_prefix(plus + 1);
+      }
+      out->key = ScriptKeyCode(name);
+      if (out->key == 0) return Fail("key: unknown key " + Quoted(name));
+      return true;
+    }
+    if (command == "wheel") {
+      if (!WantArguments(command, words, 1, "a number of notches")) return false;
+      const std::string_view n = words[1];
+      const bool negative = !n.empty() && n.front() == '-';
+      const std::optional<long> value = Decimal(negative ? n.substr(1) : n);
+      if (!value || *value == 0 || *value > 100) {
+        return Fail("wheel: the notches must be -100 to 100 and not 0, not " + Quoted(n));
+      }
+      out->op = ScriptOp::Wheel;
+      out->notches = static_cast<int>(negative ? -*value : *value);
       return true;
     }
     if (command == "type") {
@@ -220,6 +256,24 @@ std::uint32_t ScriptKeyCode(std::string_view name) {
   if (!code) code = Decimal(name);
   if (code && *code >= 1 && *code <= 254) return static_cast<std::uint32_t>(*code);
   return 0;
+}
+
+std::uint32_t ScriptKeyChord(std::string_view name, std::vector<std::uint32_t>* modifiers) {
+  std::vector<std::uint32_t> held;
+  // The last '+' that has a name after it ends the modifiers ("Ctrl++" is not a key).
+  std::size_t start = 0;
+  for (std::size_t plus = name.find('+'); plus != std::string_view::npos && plus + 1 < name.size();
+       plus = name.find('+', start)) {
+    const std::uint32_t modifier = ScriptKeyCode(name.substr(start, plus - start));
+    if (modifier != kVkShift && modifier != kVkControl && modifier != kVkMenu) return 0;
+    if (std::find(held.begin(), held.end(), modifier) != held.end()) return 0;
+    held.push_back(modifier);
+    start = plus + 1;
+  }
+  const std::uint32_t key = ScriptKeyCode(name.substr(start));
+  if (key == 0 || std::find(held.begin(), held.end(), key) != held.end()) return 0;
+  if (modifiers != nullptr) *modifiers = std::move(held);
+  return key;
 }
 
 bool ParseScript(std::string_view text, int screenWidth, int screenHeight, Script* script,

@@ -11,9 +11,14 @@
 //                      of a scroll box)
 //   key NAME           key down, then key up, of one virtual key: Left, Right,
 //                      Up, Down, Prior, Next, Home, End, Return, Escape, Back,
-//                      Tab, Space, F1 .. F12 (names in any letter case), a
-//                      single letter or digit, or a code 1 .. 254 written in
-//                      decimal or as 0x25
+//                      Tab, Space, Insert, Delete, Shift, Ctrl, Alt, F1 .. F12
+//                      (names in any letter case), a single letter or digit,
+//                      or a code 1 .. 254 written in decimal or as 0x25; with
+//                      modifiers before it joined by '+' (Ctrl+C, Shift+Space,
+//                      Alt+F3, Ctrl+Shift+X) those go down first and up last
+//   wheel N            the mouse wheel turns N notches, -100 .. 100 but not 0:
+//                      positive away from the user (up: back towards the
+//                      start), negative towards the user (on through the text)
 //   type TEXT          the rest of the line after one blank, UTF-8, typed as
 //                      characters (one per UTF-16 unit)
 //   screenshot F.png   composes the screen and writes it as PNG to F.png
@@ -31,7 +36,7 @@
 
 namespace pf {
 
-enum class ScriptOp { Tap, Down, Up, Move, Key, Type, Screenshot, Quit };
+enum class ScriptOp { Tap, Down, Up, Move, Key, Type, Screenshot, Quit, Wheel };
 
 struct ScriptCommand {
   ScriptOp op = ScriptOp::Quit;
@@ -39,6 +44,8 @@ struct ScriptCommand {
   int x = 0;                    // tap, down, up, move
   int y = 0;
   std::uint32_t key = 0;        // key: the virtual-key code
+  std::vector<std::uint32_t> modifiers;  // key: held around it, in order (virtual keys)
+  int notches = 0;              // wheel
   std::u16string text;          // type: never empty
   std::string path;             // screenshot
 };
@@ -75,5 +82,9 @@ std::string FormatScriptError(std::string_view name, const ScriptError& error);
 // The virtual-key code of a key name of the script language, or 0 when the
 // name means no key.
 std::uint32_t ScriptKeyCode(std::string_view name);
+// A key with its modifiers ("Ctrl+Shift+Home"): the key's code (0 when any
+// part is not a key, a modifier is not Shift, Ctrl or Alt, or one repeats)
+// and the modifiers in order.
+std::uint32_t ScriptKeyChord(std::string_view name, std::vector<std::uint32_t>* modifiers);
 
 }  // namespace pf

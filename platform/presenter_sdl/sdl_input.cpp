@@ -45,8 +45,7 @@ std::uint32_t VirtualKeyForSdlKey(SDL_Keycode key) {
     case SDLK_RSHIFT: return kVkShift;
     case SDLK_LCTRL:
     case SDLK_RCTRL: return kVkControl;
-    case SDLK_LALT:
-    case SDLK_RALT: return kVkMenu;
+    case SDLK_LALT: return kVkMenu;  // the right one is AltGr, the layout's
     default: return 0;
   }
 }
@@ -58,6 +57,12 @@ int FitScale(int screenWidth, int screenHeight, int areaWidth, int areaHeight) {
 
 SdlInput::SdlInput(int scale, int screenWidth, int screenHeight)
     : scale_(std::max(scale, 1)), width_(std::max(screenWidth, 1)), height_(std::max(screenHeight, 1)) {}
+
+void SdlInput::SetGeometry(int scale, int screenWidth, int screenHeight) {
+  scale_ = std::max(scale, 1);
+  width_ = std::max(screenWidth, 1);
+  height_ = std::max(screenHeight, 1);
+}
 
 void SdlInput::ToScreen(int windowX, int windowY, int* x, int* y) const {
   *x = std::clamp(windowX / scale_, 0, width_ - 1);
@@ -96,7 +101,8 @@ unsigned SdlInput::Handle(const SDL_Event& event) {
       if (vk == 0) return 0;
       const std::uint16_t mod = event.key.keysym.mod;
       // Control with a typing key (and no other modifier) is a shortcut such
-      // as Control+V: the key goes in, and no text is expected for it.
+      // as Control+V or Control+C: the key goes in, and no text is expected
+      // for it.
       const bool shortcut = (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_GUI | KMOD_MODE)) == 0;
       if (IsTypingKey(vk) && !shortcut) {
         if ((mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_MODE)) != 0) return 0;
@@ -127,15 +133,33 @@ unsigned SdlInput::Handle(const SDL_Event& event) {
       for (char16_t unit : units) InjectChar(unit);
       return 0;
     }
+    case SDL_MOUSEWHEEL: {
+      int notches = event.wheel.y;
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      if (notches == 0) return 0;
+      InjectWheel(notches * kWheelDelta, lastX_, lastY_);
+      return 0;
+    }
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_FOCUS_LOST: {
           // The button may come up outside our sight: lift the stylus now so
-          // no window keeps the capture.
+          // no window keeps the capture; the same for keys held.
           if (stylusDown_) {
             stylusDown_ = false;
             InjectStylusUp(lastX_, lastY_);
           }
+          const auto held = down_;
+          down_.clear();
+          expected_ = 0;
+          for (const auto& [scancode, vk] : held) {
+            if (vk != kVkShift && vk != kVkControl && vk != kVkMenu) InjectKeyUp(vk);
+          }
+          InjectModifiersReleased();
+          return 0;
+        }
+        case SDL_WINDOWEVENT_LEAVE:
+          if (!stylusDown_) InjectPointerLeft();
           return 0;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:

@@ -8,8 +8,16 @@
 // dropped when it is that very character (letter case aside). Any other text
 // (Hebrew letters from the desktop's layout, punctuation, shifted digits)
 // goes in as characters, one per UTF-16 unit; for a digit with Shift, and for
-// any typing key with Ctrl, Alt, AltGr or the logo key held, no virtual key is
-// sent, so that the program sees only the character the layout typed.
+// any typing key with Alt, AltGr or the logo key held, no virtual key is sent,
+// so that the program sees only the character the layout typed. With Ctrl
+// (and no AltGr) a typing key does go in as a virtual key, for the program's
+// shortcuts (Ctrl+C); the platform makes no character of it. The right Alt
+// key is AltGr on the desktop: only the left one is the handheld's Alt.
+//
+// The wheel scrolls: one notch is kWheelDelta towards the window under the
+// pointer's focus (the platform's wheel message). When the pointer leaves
+// the window, the window it was over hears so (tooltips go away). Losing the
+// desktop's focus lifts the stylus and every key held.
 
 #include <SDL.h>
 
@@ -30,6 +38,8 @@ class SdlInput {
   // `scale`: window pixels per screen pixel (>= 1); the screen's size, for
   // clamping the stylus to it.
   SdlInput(int scale, int screenWidth, int screenHeight);
+  // A new scale or screen size (the window was resized or rescaled).
+  void SetGeometry(int scale, int screenWidth, int screenHeight);
 
   // What Handle asks of its caller (bits).
   static constexpr unsigned kRedraw = 1;  // draw the window again (exposed, shown)

@@ -35,6 +35,9 @@ inline int RunOnce(const char16_t* commandLine, const std::function<void()>& whi
   });
   const int code = CorvellaMain(nullptr, nullptr, commandLine, pf::kShowNormal);
   pf::SetIdleHandler({});
+  // The run ended with ShutDown, after which the program allocates nothing;
+  // the test goes on reading what it left (settings), so it starts afresh.
+  ClearShutDownForTests();
   if (whileRunning) {
     EXPECT_TRUE(closed) << "the program ended before it was idle: the checks while running never ran";
     EXPECT_TRUE(ranWithWindow) << "the program was idle without a main window";

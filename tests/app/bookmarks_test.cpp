@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "tests/app/app_test_support.h"
 
 namespace {
@@ -105,6 +106,39 @@ TEST_F(BookmarksTest, RemovalAsksUntilTheUserSaysNotTo) {
   ToggleBookmark(IsBookmarked());  // removed without asking again
   EXPECT_EQ(boxes_.size(), 2u);
   EXPECT_EQ(IsBookmarked(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Memory ran out and ShutDown released everything; a command still being
+// handled (a queued Bookmark tap) must neither allocate nor bring a list back.
+TEST_F(BookmarksTest, NothingIsAllocatedOnceShutDownHasRun) {
+  App.Lesson = 12;
+  SetAllocFailureAt(1);
+  EXPECT_EQ(CheckedAlloc(8), nullptr);  // runs ShutDown
+  ASSERT_TRUE(HasShutDown());
+  ToggleBookmark(IsBookmarked());
+  EXPECT_EQ(App.Bookmarks, nullptr);
+  EXPECT_EQ(App.BookmarkCount, 0);
+  SetAllocFailureAt(0);  // also forgets the shut-down of this test process
+  EXPECT_FALSE(HasShutDown());
+}
+
+TEST_F(BookmarksTest, CheckedAllocRefusesAfterShutDownWithoutSayingItAgain) {
+  SetAllocFailureAt(1);
+  EXPECT_EQ(CheckedAlloc(8), nullptr);
+  const std::size_t told = boxes_.size();
+  EXPECT_EQ(told, 1u);
+  // The hook is spent: only the shut-down state keeps the next request from
+  // succeeding, and the user is not told a second time.
+  EXPECT_EQ(CheckedAlloc(8), nullptr);
+  EXPECT_EQ(boxes_.size(), told);
+  SetAllocFailureAt(0);
+  void* block = CheckedAlloc(8);
+  EXPECT_NE(block, nullptr);
+  ReleaseBlock(block);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case pf::ScriptOp::Tap:
         case pf::ScriptOp::Down:
         case pf::ScriptOp::Up:
+        case pf::ScriptOp::Move:
           if (command.x < 0 || command.x >= width || command.y < 0 || command.y >= height) {
             __builtin_trap();
           }

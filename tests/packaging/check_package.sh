@@ -17,7 +17,7 @@ fail() { echo "check_package: $*" >&2; exit 1; }
 echo "check_package: Release build (GCC)"
 cmake -S . -B "$rel" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVELLA_WERROR=ON \
   -DCORVELLA_TESTS=OFF -DCORVELLA_BENCH=OFF >/dev/null
-cmake --build "$rel" -j "$jobs" --target corvella corvella-course
+cmake --build "$rel" -j "$jobs"
 version=$(sed -n 's/^#define CORVELLA_VERSION "\(.*\)"$/\1/p' "$rel/generated/corvella_version.h")
 [ -n "$version" ] || fail "no version in $rel/generated/corvella_version.h"
 
@@ -91,6 +91,6 @@ grep -q '"Lesson"' "$tmp/registry.reg" || fail "the installed corvella wrote no 
 echo "check_package: Release build of the programs (Clang)"
 CC=clang CXX=clang++ cmake -S . -B "$clang" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVELLA_WERROR=ON \
   -DCORVELLA_TESTS=OFF -DCORVELLA_BENCH=OFF >/dev/null
-cmake --build "$clang" -j "$jobs" --target corvella corvella-course
+cmake --build "$clang" -j "$jobs"
 
 echo "check_package: $(basename "$deb") is good; the Clang build is clean"

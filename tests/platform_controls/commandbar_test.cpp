@@ -210,6 +210,27 @@ TEST_F(CommandBar, ToolTipShowsWhileAButtonIsHeldOrHovered) {
   EXPECT_TRUE(Commands().empty() || Commands().size() == 1u);
 }
 
+TEST_F(CommandBar, HoverEndsWhenThePointerLeavesTheBarOrTheScreen) {
+  // To the window below the bar: the bar hears the pointer left.
+  pf::InjectStylusMove(64, kBarY);
+  Pump();
+  ASSERT_NE(pf::GetShownToolTip(), nullptr);
+  pf::InjectStylusMove(64, 200);
+  Pump();
+  EXPECT_EQ(pf::GetShownToolTip(), nullptr);
+  // Off the screen (the desktop window lost the pointer).
+  pf::InjectStylusMove(93, kBarY);
+  Pump();
+  ASSERT_NE(pf::GetShownToolTip(), nullptr);
+  pf::InjectPointerLeft();
+  Pump();
+  EXPECT_EQ(pf::GetShownToolTip(), nullptr);
+  // Back over the same button: shown again.
+  pf::InjectStylusMove(93, kBarY);
+  Pump();
+  EXPECT_NE(pf::GetShownToolTip(), nullptr);
+}
+
 TEST_F(CommandBar, CloseButtonClosesTheOwner) {
   Tap(214, kBarY);
   Pump();

@@ -9,6 +9,7 @@
 
 #include "platform/controls/edit.h"
 #include "platform/controls/menubar.h"
+#include "platform/dialog.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
 #include "platform/shell.h"
@@ -200,6 +201,64 @@ TEST_F(InputPanel, TypingIntoAnEditControl) {
   Pump();
   EXPECT_EQ(pf::GetWindowText(edit), u"\u05E9\u05DC\u05D5\u05DD 7");
   EXPECT_EQ(pf::GetFocus(), edit);
+}
+
+// A real dialog from a template: the set-up makes it full screen with the
+// caption's OK button; the panel, raised for its edit box, types into it, and
+// Enter on the panel is the dialog's OK.
+struct DialogRun {
+  Rect rect;
+  bool okButton = false;
+  std::u16string text;
+};
+DialogRun& Outcome() {
+  static DialogRun run;
+  return run;
+}
+
+pf::LResult SetUpDialogProc(HWin dialog, std::uint32_t message, pf::WParam wParam, pf::LParam) {
+  if (message == pf::kMsgInitDialog) {
+    EXPECT_TRUE(pf::ShellInitDialog(dialog, 0x1E | pf::kDialogInitDoneButton));
+    return 1;  // the focus goes to the edit box
+  }
+  if (message == pf::kMsgCommand && (wParam & 0xFFFF) == static_cast<pf::WParam>(pf::kIdOk)) {
+    Outcome().text = pf::GetDialogItemText(dialog, 1013);
+    pf::EndDialog(dialog, pf::kIdOk);
+    return 1;
+  }
+  return 0;
+}
+
+TEST_F(InputPanel, RealDialogSetUpAndTyping) {
+  ASSERT_TRUE(pf::EnsureEditClass());
+  const HWin owner = MakeWindow();
+  static const pf::DialogItemTemplate items[] = {
+      {pf::kClassEdit, u"", 1013,
+       pf::kStyleVisible | pf::kStyleBorder | pf::kStyleTabStop | pf::kEditStyleRight | pf::kEditStyleAutoHScroll, 0,
+       7, 21, 112, 14},
+  };
+  pf::DialogTemplate t;
+  t.id = 900;
+  t.style = pf::kStylePopup | pf::kStyleCaption | pf::kStyleSysMenu | pf::kDialogCenter;
+  t.cx = 126;
+  t.cy = 80;
+  t.caption = u"Search";
+  t.items = items;
+  Outcome() = DialogRun{};
+  Script({[] {
+            const HWin dialog = pf::GetOpenDialog();
+            ASSERT_NE(dialog, nullptr);
+            Outcome().rect = WindowRect(dialog);
+            Outcome().okButton = (pf::GetWindowExStyle(dialog) & pf::kExStyleCaptionOkButton) != 0;
+            ASSERT_TRUE(pf::SetInputPanelPreference(dialog, pf::kInputPanelUp));
+            TapKey(u'\u05D0');
+            TapKey(u'\u05D1');
+          },
+          [] { TapKey(0, pf::kVkReturn); }});
+  EXPECT_EQ(pf::RunDialogFromTemplate(t, owner, SetUpDialogProc, 0), pf::kIdOk);
+  EXPECT_TRUE(SameRect(Outcome().rect, Rect{0, 26, 240, 320})) << Show(Outcome().rect);
+  EXPECT_TRUE(Outcome().okButton);
+  EXPECT_EQ(Outcome().text, u"\u05D0\u05D1");
 }
 
 TEST_F(InputPanel, KeysAreTheDigitsTheHebrewLettersSpaceBackspaceAndEnter) {

@@ -1,5 +1,8 @@
 // The window's vertical scroll bar: the requests the stylus produces, and the
 // picture following the scroll state.
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/message.h"
@@ -104,6 +107,48 @@ TEST_F(Controls, StylusOnTheBarSendsTheRequestsOfTheTable) {
     // Nothing reaches the client area.
     EXPECT_TRUE(Received(pf::kMsgLButtonDown, window).empty());
   }
+}
+
+TEST_F(Controls, AHeldArrowRepeatsWhileTheStylusStaysOnIt) {
+  const pf::HWin window = MakeWindow(pf::kStyleVisible | pf::kStyleVScroll);
+  ASSERT_NE(window, nullptr);
+  pf::ScrollInfo info;
+  info.mask = pf::kScrollInfoRange | pf::kScrollInfoPosition;
+  info.min = 0;
+  info.max = 100;
+  info.position = 50;
+  pf::SetScrollInfo(window, pf::kBarVertical, info, true);
+  Pump();
+  ClearLog();
+  const auto wait = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  const auto lineDowns = [&] {
+    const auto all = Requests(window);
+    return std::count(all.begin(), all.end(), Request{kScrollLineDown, 0});
+  };
+  pf::InjectStylusDown(kBarX, 315);
+  Pump();
+  EXPECT_EQ(lineDowns(), 1);
+  wait(100);  // before the repeat begins: still one
+  Pump();
+  EXPECT_EQ(lineDowns(), 1);
+  wait(500);  // held: it repeats
+  Pump();
+  wait(200);
+  Pump();
+  const auto held = lineDowns();
+  EXPECT_GE(held, 3);
+  // Off the arrow (still pressed): no more; lifted: none ever again.
+  pf::InjectStylusMove(kBarX, 200);
+  Pump();
+  wait(200);
+  Pump();
+  EXPECT_EQ(lineDowns(), held);
+  pf::InjectStylusUp(kBarX, 200);
+  Pump();
+  wait(200);
+  Pump();
+  EXPECT_EQ(lineDowns(), held);
+  EXPECT_EQ(Requests(window).back(), (Request{kScrollEnd, 0}));
 }
 
 TEST_F(Controls, ThumbFollowsTheScrollStateAndTheDrag) {

@@ -180,10 +180,10 @@ HWin MakeOwner() {
   return CreateWindow(0, u"Owner", u"Owner", kStyleVisible, 0, 26, 240, 294, nullptr, 0, nullptr, nullptr);
 }
 
-std::vector<Seen> OwnerReceived(std::uint32_t message) {
+std::vector<Seen> OwnerReceived(std::uint32_t message, HWin only) {
   std::vector<Seen> out;
   for (const Seen& s : OwnerLog()) {
-    if (s.message == message) out.push_back(s);
+    if (s.message == message && (only == nullptr || s.window == only)) out.push_back(s);
   }
   return out;
 }

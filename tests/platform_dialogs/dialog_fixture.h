@@ -64,8 +64,8 @@ const pf::DialogTemplate& Template(unsigned id);
 
 // A top-level window of a plain recording class ("Owner").
 pf::HWin MakeOwner();
-// Messages the owner class received.
-std::vector<Seen> OwnerReceived(std::uint32_t message);
+// Messages the owner class received (only those of `only` when given).
+std::vector<Seen> OwnerReceived(std::uint32_t message, pf::HWin only = nullptr);
 
 void Pump();
 void Script(std::vector<std::function<void()>> steps);

@@ -152,6 +152,21 @@ TEST_F(HeadlessPresenterTest, FeedsStylusKeysAndTextThenQuits) {
   EXPECT_FALSE(presenter_->ScriptPending());
 }
 
+TEST_F(HeadlessPresenterTest, KeyWithModifiersHoldsThemAroundTheKey) {
+  ASSERT_NE(MakeRecorder(), nullptr);
+  EXPECT_EQ(Run("key ctrl+Shift+v\nquit\n"), 7);
+  const std::vector<std::pair<std::uint32_t, WParam>> expected = {
+      {kMsgKeyDown, kVkControl}, {kMsgKeyDown, kVkShift}, {kMsgKeyDown, kVkA + ('V' - 'A')},
+      {kMsgKeyUp, kVkA + ('V' - 'A')}, {kMsgKeyUp, kVkShift}, {kMsgKeyUp, kVkControl}, {kMsgClose, 0},
+  };
+  ASSERT_EQ(g_received.size(), expected.size());  // no character: Control+V is a shortcut
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(g_received[i].message, expected[i].first) << i;
+    EXPECT_EQ(g_received[i].wParam, expected[i].second) << i;
+  }
+  EXPECT_FALSE(IsKeyDown(kVkControl));
+}
+
 TEST_F(HeadlessPresenterTest, RunsCommandsInsideAModalLoop) {
   ASSERT_NE(MakeRecorder(), nullptr);
   EXPECT_EQ(Run("key F2\ntype x\ntap 1 30\nquit\n"), 7);

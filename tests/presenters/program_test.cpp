@@ -104,6 +104,7 @@ class Child {
     if (pid_ > 0) kill(pid_, signal);
   }
   bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -309,6 +310,8 @@ TEST_F(ProgramTest, BadPresenterOptionsExitWithCode2) {
       {"--scale", "0"},        {"--scale", "17"},         {"--scale", "2.5"},
       {"--scale", ""},         {"--screen"},              {"--script"},
       {"--scale"},             {"--headles"},             {"--script=s.txt"},
+      // No single-dash options: not even the usual ones.
+      {"-h"},                  {"-headless"},             {"-today"},
   };
   for (const auto& args : cases) {
     const Result r = Run(args);
@@ -317,6 +320,29 @@ TEST_F(ProgramTest, BadPresenterOptionsExitWithCode2) {
     EXPECT_EQ(r.code, 2) << shown << r.err;
     EXPECT_EQ(r.err.rfind("corvella: ", 0), 0u) << shown << r.err;
   }
+}
+
+TEST_F(ProgramTest, ADisplayThatCannotBeReachedGivesANoteAndAHeadlessRun) {
+  // No --script: the program tries the display, says it cannot have it, and
+  // runs without a window (never invisibly on a driver that shows nothing).
+  Child program({CORVELLA_EXE}, dir_, [&] {
+    auto env = Env(dir_);
+    env["DISPLAY"] = ":4242";
+    return env;
+  }(), dir_ / "stderr.txt");
+  const fs::path socket = dir_ / "run" / "corvella" / "instance.sock";
+  for (int i = 0; i < 600 && !fs::exists(socket) && program.Running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(fs::exists(socket)) << ReadFile(dir_ / "stderr.txt");
+  {
+    Child closer({CORVELLA_EXE, "--close-running"}, dir_, Env(dir_), dir_ / "close-stderr.txt");
+    EXPECT_EQ(closer.Wait(std::chrono::seconds(30)), 0);
+  }
+  EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 0);
+  const std::string err = ReadFile(dir_ / "stderr.txt");
+  EXPECT_NE(err.find("corvella: cannot open the display"), std::string::npos) << err;
+  EXPECT_NE(err.find("running without a window"), std::string::npos) << err;
 }
 
 TEST_F(ProgramTest, HeadlessWithoutScriptClosesOnTerminationSignals) {
@@ -355,7 +381,8 @@ TEST_F(ProgramTest, HelpDocumentsThePresenterOptions) {
 // An X server of its own for one test: Xvfb picks a free display number.
 class Xvfb {
  public:
-  Xvfb() {
+  // `screen`: the display's size and depth, as Xvfb's -screen takes it.
+  explicit Xvfb(const char* screen = "1024x768x24") {
     const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
     for (const char* c : candidates) {
       if (access(c, X_OK) == 0) path_ = c;
@@ -371,7 +398,7 @@ class Xvfb {
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
       dup2(null, 2);
-      execl(path_.c_str(), path_.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+      execl(path_.c_str(), path_.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen,
             "-nolisten", "tcp", "-br", static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -521,6 +548,222 @@ TEST_F(DesktopTest, ClosingTheWindowClosesTheProgramAndASecondCopyShowsNone) {
 
   ASSERT_TRUE(x->CloseWindowTitled("Corvella"));
   EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 0) << ReadFile(dir_ / "stderr.txt");
+}
+
+// The share of the screen below the task bar (whose clock may turn) that
+// `shown` holds as `scale` x `scale` blocks of `expected`'s pixels.
+double MatchScaled(const presenter_test::XGrab& shown, const Picture& expected, int scale) {
+  if (shown.width != expected.width * scale || shown.height != expected.height * scale) return 0;
+  int same = 0;
+  int total = 0;
+  for (int y = 26; y < expected.height; ++y) {
+    for (int px = 0; px < expected.width; ++px) {
+      ++total;
+      const std::uint32_t want = expected.At(px, y);
+      bool all = true;
+      for (int dy = 0; dy < scale && all; ++dy) {
+        for (int dx = 0; dx < scale && all; ++dx) all = shown.At(scale * px + dx, scale * y + dy) == want;
+      }
+      same += all ? 1 : 0;
+    }
+  }
+  return total > 0 ? static_cast<double>(same) / total : 0;
+}
+
+// Waits until the window titled "Corvella" shows `expected` at `scale`.
+double WaitForPicture(presenter_test::XConnection& x, const Child& program, const Picture& expected, int scale) {
+  presenter_test::XGrab shown;
+  double matching = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline && program.Running()) {
+    if (x.GrabWindowTitled("Corvella", &shown)) matching = MatchScaled(shown, expected, scale);
+    if (matching > 0.99) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return matching;
+}
+
+TEST_F(DesktopTest, TheScreenFollowsTheWindowsSizeAndIsDrawnWithoutGl) {
+  Xvfb xvfb("1280x1024x24");  // room for the window made larger
+  if (!xvfb.Installed()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+  ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
+
+  // The 600 x 450 screen the window will hold, headless, before and after a
+  // wheel notch.
+  const fs::path other = dir_ / "headless";
+  fs::create_directories(other / "run");
+  chmod((other / "run").c_str(), 0700);
+  std::ofstream(other / "s.txt") << "screenshot wide.png\nwheel -1\nscreenshot scrolled.png\nquit\n";
+  {
+    Child headless({CORVELLA_EXE, "--screen", "600x450", "--script", "s.txt"}, other, Env(other),
+                   other / "stderr.txt");
+    ASSERT_EQ(headless.Wait(std::chrono::seconds(60)), 0) << ReadFile(other / "stderr.txt");
+  }
+  Picture wide;
+  Picture scrolled;
+  ASSERT_TRUE(ReadPng((other / "wide.png").string(), &wide));
+  ASSERT_TRUE(ReadPng((other / "scrolled.png").string(), &scrolled));
+
+  Child program({CORVELLA_EXE, "--scale", "2"}, dir_, DesktopEnv(xvfb), dir_ / "stderr.txt");
+  const auto x = ConnectTo(xvfb);
+  ASSERT_TRUE(x->Connected());
+  int w = 0;
+  int h = 0;
+  for (int i = 0; i < 300 && program.Running() && !(x->SizeOfWindowTitled("Corvella", &w, &h) &&
+                                                     x->CountWindowsTitled("Corvella") == 1);
+       ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(w, 480);
+  EXPECT_EQ(h, 640);
+
+  // The window draws into its own surface: no GL library is mapped.
+  const std::string maps = ReadFile("/proc/" + std::to_string(program.Pid()) + "/maps");
+  ASSERT_FALSE(maps.empty());
+  EXPECT_EQ(maps.find("libGL"), std::string::npos);
+  EXPECT_EQ(maps.find("libLLVM"), std::string::npos);
+
+  // Made larger, the window holds a larger screen at the same scale: more
+  // of the lesson, laid out for the new width (a full paint).
+  ASSERT_TRUE(x->ResizeWindowTitled("Corvella", 1200, 900));
+  EXPECT_GT(WaitForPicture(*x, program, wide, 2), 0.99);
+
+  // The wheel moves the view three rows (a partial update), and Ctrl+Q
+  // closes the program with its settings written.
+  ASSERT_TRUE(x->FocusWindowTitled("Corvella"));
+  ASSERT_TRUE(x->SendWheelToWindowTitled("Corvella", false));
+  EXPECT_GT(WaitForPicture(*x, program, scrolled, 2), 0.99);
+  ASSERT_TRUE(x->SendKeyToWindowTitled("Corvella", "q", true));
+  EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 0) << ReadFile(dir_ / "stderr.txt");
+  const std::string registry = ReadFile(dir_ / "registry.reg");
+  EXPECT_NE(registry.find("\"LastPosition\"=dword:00000003"), std::string::npos) << registry;
+  // The window's own placement, under a key of its own: 1200 x 900 at scale 2.
+  EXPECT_NE(registry.find("[HKEY_CURRENT_USER\\Software\\Corvella\\Desktop Window]"), std::string::npos)
+      << registry;
+  EXPECT_NE(registry.find("b0,04,00,00,84,03,00,00,02,00,00,00"), std::string::npos) << registry;
+}
+
+// The lesson the settings file holds ("Lesson"=dword:...), or -1.
+int StoredLesson(const fs::path& registry) {
+  const std::string text = ReadFile(registry);
+  const auto at = text.find("\"Lesson\"=dword:");
+  if (at == std::string::npos) return -1;
+  return static_cast<int>(std::strtol(text.substr(at + 15, 8).c_str(), nullptr, 16));
+}
+
+TEST_F(DesktopTest, ASecondStartBringsAHiddenWindowBackOnItsLessonAndOneInFrontToToday) {
+  Xvfb xvfb;
+  if (!xvfb.Installed()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+  ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
+  // Today's lesson, then the next one chosen by hand.
+  WriteScript("s.txt", "quit\n");
+  ASSERT_EQ(Run({"--script", "s.txt"}).code, 0);
+  const int today = StoredLesson(dir_ / "registry.reg");
+  WriteScript("s.txt", "key Right\nquit\n");
+  ASSERT_EQ(Run({"--script", "s.txt"}).code, 0);
+  const int chosen = StoredLesson(dir_ / "registry.reg");
+  ASSERT_GT(today, 0);
+  ASSERT_NE(chosen, today);
+
+  const auto x = ConnectTo(xvfb);
+  ASSERT_TRUE(x->Connected());
+  const auto start = [&](const char* errName) {
+    Child second({CORVELLA_EXE}, dir_, DesktopEnv(xvfb), dir_ / errName);
+    EXPECT_EQ(second.Wait(std::chrono::seconds(30)), 0) << ReadFile(dir_ / errName);
+  };
+  const auto waitShown = [&](const Child& program, int count) {
+    for (int i = 0; i < 300 && program.Running() && x->CountWindowsTitled("Corvella") != count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return x->CountWindowsTitled("Corvella");
+  };
+  {
+    // Behind (here: taken off the screen, as minimised): brought back,
+    // on the lesson it shows.
+    Child program({CORVELLA_EXE}, dir_, DesktopEnv(xvfb), dir_ / "stderr.txt");
+    ASSERT_EQ(waitShown(program, 1), 1);
+    ASSERT_TRUE(x->HideWindowTitled("Corvella"));
+    ASSERT_EQ(waitShown(program, 0), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the program hears of it
+    start("second-stderr.txt");
+    EXPECT_EQ(waitShown(program, 1), 1);
+    Child closer({CORVELLA_EXE, "--close-running"}, dir_, Env(dir_), dir_ / "close-stderr.txt");
+    EXPECT_EQ(closer.Wait(std::chrono::seconds(30)), 0);
+    EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 0) << ReadFile(dir_ / "stderr.txt");
+  }
+  EXPECT_EQ(StoredLesson(dir_ / "registry.reg"), chosen);
+  {
+    // In front: today's lesson.
+    Child program({CORVELLA_EXE}, dir_, DesktopEnv(xvfb), dir_ / "stderr.txt");
+    ASSERT_EQ(waitShown(program, 1), 1);
+    start("second-stderr.txt");
+    EXPECT_EQ(x->CountWindowsTitled("Corvella"), 1);
+    Child closer({CORVELLA_EXE, "--close-running"}, dir_, Env(dir_), dir_ / "close-stderr.txt");
+    EXPECT_EQ(closer.Wait(std::chrono::seconds(30)), 0);
+    EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 0) << ReadFile(dir_ / "stderr.txt");
+  }
+  EXPECT_EQ(StoredLesson(dir_ / "registry.reg"), today);
+}
+
+// ---------------------------------------------------------------------------
+// Closing from outside while a menu or a message box is open
+
+// The value lines of the settings file that the run changes.
+std::map<std::string, std::string> Settings(const fs::path& registry) {
+  std::map<std::string, std::string> values;
+  std::istringstream in(ReadFile(registry));
+  std::string line;
+  while (std::getline(in, line)) {
+    for (const char* name : {"\"Lesson\"=", "\"Bookmarks\"=", "\"Flags\"="}) {
+      if (line.rfind(name, 0) == 0) values[name] = line.substr(std::strlen(name));
+    }
+  }
+  return values;
+}
+
+TEST_F(ProgramTest, CloseFromOutsideWithTheGoMenuOrTheBookmarkPromptOpenKeepsTheRunsChanges) {
+  // During the run: the next article (Go menu, N), bookmarked (Go menu, B).
+  const std::string changes = "tap 18 41\nkey N\ntap 18 41\nkey B\n";
+  const auto runIn = [&](const std::string& name, const std::string& script, bool signal) {
+    const fs::path base = dir_ / name;
+    fs::create_directories(base / "run");
+    chmod((base / "run").c_str(), 0700);
+    std::ofstream(base / "s.txt", std::ios::binary) << script;
+    Child program({CORVELLA_EXE, "--script", "s.txt"}, base, Env(base), base / "stderr.txt");
+    if (signal) {
+      // The script's last command shows that the menu or box is up.
+      for (int i = 0; i < 600 && !fs::exists(base / "open.png") && program.Running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      EXPECT_TRUE(fs::exists(base / "open.png")) << name << ReadFile(base / "stderr.txt");
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      program.Signal(SIGTERM);
+    }
+    // One signal or one quit: closed the regular way, exit code 0.
+    EXPECT_EQ(program.Wait(std::chrono::seconds(60)), 0) << name << ReadFile(base / "stderr.txt");
+    return Settings(base / "registry.reg");
+  };
+  const auto expected = runIn("plain", changes + "quit\n", false);
+  ASSERT_EQ(expected.size(), 3u);
+  EXPECT_NE(expected.at("\"Bookmarks\"="), "hex:00,00");
+  struct Case {
+    const char* name;
+    std::string open;  // what is open when the close comes
+  };
+  const Case cases[] = {
+      {"menu", "tap 18 41\n"},
+      // Bookmarked already: Bookmark asks "Remove Bookmark?" (Yes, No, Cancel).
+      {"prompt", "tap 18 41\nkey B\n"},
+  };
+  for (const Case& c : cases) {
+    for (const bool signal : {false, true}) {
+      const std::string name = std::string(c.name) + (signal ? "-sigterm" : "-quit");
+      const std::string script = changes + c.open + "screenshot open.png\n" + (signal ? "" : "quit\n");
+      // The lesson chosen during the run is stored, the bookmark under the
+      // prompt stays, and the prompt was not turned off (Flags unchanged).
+      EXPECT_EQ(runIn(name, script, signal), expected) << name;
+    }
+  }
 }
 
 }  // namespace

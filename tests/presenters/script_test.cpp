@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/constants.h"
 
@@ -72,6 +73,7 @@ TEST(Script, KeyNames) {
       {"Prior", kVkPrior}, {"Next", kVkNext},   {"Home", kVkHome},      {"End", kVkEnd},
       {"Return", kVkReturn}, {"Escape", kVkEscape}, {"Back", kVkBack},  {"Tab", kVkTab},
       {"Space", kVkSpace}, {"F1", kVkF1},       {"F3", kVkF3},          {"f12", kVkF12},
+      {"Ctrl", kVkControl}, {"alt", kVkMenu},   {"Shift", kVkShift},    {"Delete", kVkDelete},
       {"a", kVkA},         {"Z", kVkZ},         {"0", kVk0},            {"9", kVk9},
       {"0x25", 0x25},      {"0XfE", 0xFE},      {"13", 13},             {"254", 254},
       // Not keys.
@@ -82,6 +84,44 @@ TEST(Script, KeyNames) {
   for (const Case& c : cases) {
     EXPECT_EQ(ScriptKeyCode(c.name), c.key) << c.name;
   }
+}
+
+TEST(Script, KeyChordsAndTheWheel) {
+  struct Case {
+    const char* name;
+    std::uint32_t key;
+    std::vector<std::uint32_t> modifiers;
+  };
+  const Case cases[] = {
+      {"Ctrl+C", kVkA + 2, {kVkControl}},
+      {"shift+Space", kVkSpace, {kVkShift}},
+      {"Alt+F3", kVkF3, {kVkMenu}},
+      {"Ctrl+Shift+Home", kVkHome, {kVkControl, kVkShift}},
+      {"F10", kVkF10, {}},
+      // Not chords: a modifier that is no modifier, one twice, nothing after.
+      {"C+Ctrl", 0, {}},
+      {"Ctrl+Ctrl", 0, {}},
+      {"Ctrl+Shift+Ctrl+A", 0, {}},
+      {"Ctrl+", 0, {}},
+      {"+", 0, {}},
+      {"Banana+A", 0, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> modifiers{99};
+    EXPECT_EQ(ScriptKeyChord(c.name, &modifiers), c.key) << c.name;
+    if (c.key != 0) {
+      EXPECT_EQ(modifiers, c.modifiers) << c.name;
+    }
+  }
+  Script script;
+  ScriptError error;
+  ASSERT_TRUE(ParseScript("wheel -3\nwheel 1\nkey Ctrl+Q\n", 240, 320, &script, &error)) << error.message;
+  ASSERT_EQ(script.commands.size(), 3u);
+  EXPECT_EQ(script.commands[0].op, ScriptOp::Wheel);
+  EXPECT_EQ(script.commands[0].notches, -3);
+  EXPECT_EQ(script.commands[1].notches, 1);
+  EXPECT_EQ(script.commands[2].key, kVkA + 16);
+  EXPECT_EQ(script.commands[2].modifiers, std::vector<std::uint32_t>{kVkControl});
 }
 
 TEST(Script, BadLinesStopWithTheirLineAndReason) {
@@ -106,6 +146,9 @@ TEST(Script, BadLinesStopWithTheirLineAndReason) {
       {"key Left Right", 1, "key wants a key name, got 2 arguments"},
       {"key Banana", 1, "key: unknown key \"Banana\""},
       {"key 0x100", 1, "key: unknown key \"0x100\""},
+      {"key Meta+V", 1, "key: unknown modifier \"Meta\""},
+      {"key Control+", 1, "key: unknown key \"Control+\""},
+      {"key Control+Banana", 1, "key: unknown key \"Banana\""},
       {"type", 1, "type wants text"},
       {"type ", 1, "type wants text"},
       {"type \xFF\xFE", 1, "type: the text is not valid UTF-8"},
@@ -114,6 +157,12 @@ TEST(Script, BadLinesStopWithTheirLineAndReason) {
       {"screenshot shot.bmp", 1, "screenshot: the file name must end in .png, not \"shot.bmp\""},
       {"screenshot .png", 1, "screenshot: the file name must end in .png, not \".png\""},
       {"quit now", 1, "quit takes no arguments, got 1 argument"},
+      {"wheel", 1, "wheel wants a number of notches, got 0 arguments"},
+      {"wheel 0", 1, "wheel: the notches must be -100 to 100 and not 0, not \"0\""},
+      {"wheel 101", 1, "wheel: the notches must be -100 to 100 and not 0, not \"101\""},
+      {"wheel --1", 1, "wheel: the notches must be -100 to 100 and not 0, not \"--1\""},
+      {"wheel up", 1, "wheel: the notches must be -100 to 100 and not 0, not \"up\""},
+      {"key Ctrl+", 1, "key: unknown key \"Ctrl+\""},
       {std::string_view("tap 1 1\nquit\0x", 14), 2, "the line holds a NUL byte"},
   };
   for (const Case& c : cases) {

@@ -33,6 +33,9 @@ LResult Record(HWin window, std::uint32_t message, WParam wParam, LParam lParam)
     case kMsgKeyUp:
     case kMsgChar:
     case kMsgClose:
+    case kMsgMouseWheel:
+    case kMsgMouseLeave:
+    case kMsgSysKeyDown:
       g_got.push_back({message, wParam, lParam});
       return 0;
     default:
@@ -130,9 +133,11 @@ TEST(SdlKeys, MapToVirtualKeys) {
       {SDLK_TAB, kVkTab},         {SDLK_F1, kVkF1},         {SDLK_F3, kVkF3},
       {SDLK_a, kVkA},             {SDLK_z, kVkZ},           {SDLK_0, kVk0},
       {SDLK_9, kVk9},             {SDLK_SPACE, kVkSpace},   {SDLK_LSHIFT, kVkShift},
-      {SDLK_RSHIFT, kVkShift},
-      // Keys the handheld lacks, and a Hebrew layout's letter.
+      {SDLK_RSHIFT, kVkShift},    {SDLK_LALT, kVkMenu},     {SDLK_F10, kVkF1 + 9},
+      // Keys the handheld lacks, the right Alt (AltGr on the desktop) and a
+      // Hebrew layout's letter.
       {SDLK_CAPSLOCK, 0},         {SDLK_PRINTSCREEN, 0},    {0x05E9, 0},
+      {SDLK_RALT, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(VirtualKeyForSdlKey(c.key), c.vk) << c.key;
 }
@@ -248,6 +253,51 @@ TEST_F(SdlInputTest, NavigationKeysGoDownAndUp) {
   EXPECT_EQ(g_got[2].wParam, kVkReturn);
   EXPECT_EQ(g_got[3].message, kMsgChar);  // Return types a carriage return
   EXPECT_EQ(g_got[3].wParam, u'\r');
+}
+
+TEST_F(SdlInputTest, TheWheelGoesToTheFocusInNotchesAndLeavingEndsTheHover) {
+  SdlInput input(2, 240, 320);
+  input.Handle(Motion(100, 200));  // screen (50, 100)
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = -2;  // two notches towards the user
+  input.Handle(wheel);
+  wheel.wheel.y = 1;
+  wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;  // "natural" scrolling: the other way
+  input.Handle(wheel);
+  SDL_Event left{};
+  left.type = SDL_WINDOWEVENT;
+  left.window.event = SDL_WINDOWEVENT_LEAVE;
+  input.Handle(left);
+  Pump();
+  ASSERT_EQ(g_got.size(), 4u);
+  EXPECT_EQ(g_got[0].message, kMsgMouseMove);
+  EXPECT_EQ(g_got[1].message, kMsgMouseWheel);
+  EXPECT_EQ(static_cast<std::int16_t>(g_got[1].wParam >> 16), -2 * kWheelDelta);
+  EXPECT_EQ(g_got[1].lParam, Point(50, 100));  // the screen point
+  EXPECT_EQ(static_cast<std::int16_t>(g_got[2].wParam >> 16), -kWheelDelta);
+  EXPECT_EQ(g_got[3].message, kMsgMouseLeave);
+}
+
+TEST_F(SdlInputTest, FocusLossReleasesHeldKeysAndModifiers) {
+  SdlInput input(1, 240, 320);
+  Feed(input, Key(SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL));
+  Feed(input, Key(SDL_KEYDOWN, SDLK_DOWN, SDL_SCANCODE_DOWN, KMOD_LCTRL));
+  ASSERT_TRUE(IsKeyDown(kVkControl));
+  SDL_Event lost{};
+  lost.type = SDL_WINDOWEVENT;
+  lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  input.Handle(lost);
+  Pump();
+  EXPECT_FALSE(IsKeyDown(kVkControl));
+  ASSERT_FALSE(g_got.empty());
+  EXPECT_EQ(g_got.back().message, kMsgKeyUp);
+  EXPECT_EQ(g_got.back().wParam, kVkDown);
+  // The ups that come later find nothing held.
+  const std::size_t count = g_got.size();
+  input.Handle(Key(SDL_KEYUP, SDLK_DOWN, SDL_SCANCODE_DOWN));
+  Pump();
+  EXPECT_EQ(g_got.size(), count);
 }
 
 TEST_F(SdlInputTest, QuitClosesTheProgramAndExposureAsksForARedraw) {

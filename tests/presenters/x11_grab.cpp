@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <cstring>
 
@@ -56,8 +57,8 @@ bool XConnection::GrabRoot(XGrab* out) {
 
 namespace {
 
-// The viewable top-level windows titled `title`.
-std::vector<Window> WindowsTitled(Display* display, const std::string& title) {
+// The viewable (or, with `all`, every) top-level windows titled `title`.
+std::vector<Window> WindowsTitled(Display* display, const std::string& title, bool all = false) {
   std::vector<Window> found;
   Window rootOut = 0;
   Window parent = 0;
@@ -69,7 +70,8 @@ std::vector<Window> WindowsTitled(Display* display, const std::string& title) {
   }
   for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable) {
+    if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+        (!all && attributes.map_state != IsViewable)) {
       continue;
     }
     char* name = nullptr;
@@ -110,6 +112,110 @@ bool XConnection::CloseWindowTitled(const std::string& title) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, windows.front(), False, NoEventMask, &event);
   XFlush(display);
+  return true;
+}
+
+bool XConnection::ResizeWindowTitled(const std::string& title, int width, int height) {
+  if (display_ == nullptr) return false;
+  Display* display = static_cast<Display*>(display_);
+  const std::vector<Window> windows = WindowsTitled(display, title);
+  if (windows.empty()) return false;
+  XMoveResizeWindow(display, windows.front(), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display, False);
+  return true;
+}
+
+bool XConnection::HideWindowTitled(const std::string& title) {
+  if (display_ == nullptr) return false;
+  Display* display = static_cast<Display*>(display_);
+  const std::vector<Window> windows = WindowsTitled(display, title);
+  if (windows.empty()) return false;
+  XUnmapWindow(display, windows.front());
+  XSync(display, False);
+  return true;
+}
+
+bool XConnection::FocusWindowTitled(const std::string& title) {
+  if (display_ == nullptr) return false;
+  Display* display = static_cast<Display*>(display_);
+  const std::vector<Window> windows = WindowsTitled(display, title);
+  if (windows.empty()) return false;
+  XSetInputFocus(display, windows.front(), RevertToParent, CurrentTime);
+  XSync(display, False);
+  return true;
+}
+
+namespace {
+
+void SendInput(Display* display, Window window, int type, unsigned code, unsigned state, bool key) {
+  XEvent event{};
+  Window root = XDefaultRootWindow(display);
+  if (key) {
+    event.xkey.type = type;
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = root;
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = code;
+    event.xkey.state = state;
+    XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+  } else {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    event.xbutton.type = type;
+    event.xbutton.display = display;
+    event.xbutton.window = window;
+    event.xbutton.root = root;
+    event.xbutton.time = CurrentTime;
+    event.xbutton.same_screen = True;
+    event.xbutton.button = code;
+    event.xbutton.state = state;
+    event.xbutton.x = attributes.width / 2;
+    event.xbutton.y = attributes.height / 2;
+    XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+  }
+}
+
+}  // namespace
+
+bool XConnection::SendKeyToWindowTitled(const std::string& title, const std::string& keysym, bool control) {
+  if (display_ == nullptr) return false;
+  Display* display = static_cast<Display*>(display_);
+  const std::vector<Window> windows = WindowsTitled(display, title);
+  const KeySym sym = XStringToKeysym(keysym.c_str());
+  if (windows.empty() || sym == NoSymbol) return false;
+  const unsigned code = XKeysymToKeycode(display, sym);
+  const unsigned ctrl = XKeysymToKeycode(display, XK_Control_L);
+  const Window w = windows.front();
+  if (control) SendInput(display, w, KeyPress, ctrl, 0, true);
+  SendInput(display, w, KeyPress, code, control ? ControlMask : 0, true);
+  SendInput(display, w, KeyRelease, code, control ? ControlMask : 0, true);
+  if (control) SendInput(display, w, KeyRelease, ctrl, ControlMask, true);
+  XSync(display, False);
+  return true;
+}
+
+bool XConnection::SendWheelToWindowTitled(const std::string& title, bool up) {
+  if (display_ == nullptr) return false;
+  Display* display = static_cast<Display*>(display_);
+  const std::vector<Window> windows = WindowsTitled(display, title);
+  if (windows.empty()) return false;
+  const unsigned button = up ? Button4 : Button5;
+  SendInput(display, windows.front(), ButtonPress, button, 0, false);
+  SendInput(display, windows.front(), ButtonRelease, button, 0, false);
+  XSync(display, False);
+  return true;
+}
+
+bool XConnection::SizeOfWindowTitled(const std::string& title, int* width, int* height) {
+  if (display_ == nullptr) return false;
+  Display* display = static_cast<Display*>(display_);
+  const std::vector<Window> windows = WindowsTitled(display, title, true);
+  XWindowAttributes attributes{};
+  if (windows.empty() || XGetWindowAttributes(display, windows.front(), &attributes) == 0) return false;
+  *width = attributes.width;
+  *height = attributes.height;
   return true;
 }
 

@@ -37,6 +37,26 @@ class XConnection {
   // Asks the window titled `title` to close, as a window manager's close
   // button does (WM_DELETE_WINDOW). False when there is no such window.
   bool CloseWindowTitled(const std::string& title);
+  // Moves the window titled `title` to the top left corner and resizes it
+  // (its inside), as a window manager would. False when there is no such
+  // window.
+  bool ResizeWindowTitled(const std::string& title, int width, int height);
+  // Takes the window titled `title` off the screen (unmaps it), as
+  // minimising does. False when there is no such window.
+  bool HideWindowTitled(const std::string& title);
+  // Gives the window titled `title` the keyboard focus, as clicking on it
+  // would. False when there is no such window.
+  bool FocusWindowTitled(const std::string& title);
+  // Sends the window titled `title` a key press and release of the key
+  // named `keysym` (an X keysym name such as "q" or "Next"), with the left
+  // Ctrl key pressed around it when `control`.
+  bool SendKeyToWindowTitled(const std::string& title, const std::string& keysym, bool control);
+  // Sends the window titled `title` one notch of the wheel at its centre,
+  // away from the user (`up`) or towards.
+  bool SendWheelToWindowTitled(const std::string& title, bool up);
+  // The size of the top-level window titled `title` whether it is shown or
+  // not; false when there is none.
+  bool SizeOfWindowTitled(const std::string& title, int* width, int* height);
 
  private:
   void* display_ = nullptr;  // Display*
