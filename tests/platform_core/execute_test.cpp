@@ -107,6 +107,8 @@ ExecuteRequest OpenRequest(std::u16string_view address) {
 }
 
 TEST_F(Execute, BrowserGetsTheAddressAsOneArgumentWithoutShellOrWaiting) {
+  // Openers of earlier cases may still be ending.
+  for (int i = 0; i < 500 && ChildProcesses() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(ChildProcesses(), 0);
   setenv("BROWSER", (dir_ + "/opener").c_str(), 1);
   // Shell syntax in the address must reach the opener untouched.
@@ -150,6 +152,7 @@ TEST_F(Execute, WithoutBrowserXdgOpenIsFoundOnThePath) {
 }
 
 TEST_F(Execute, FailuresAreReported) {
+  const int before = ChildProcesses();  // openers of earlier cases may still be ending
   setenv("BROWSER", (dir_ + "/no-such-opener").c_str(), 1);
   EXPECT_FALSE(ShellExecute(OpenRequest(u"https://example.org/")));
   EXPECT_EQ(LastExecuteError(), ExecuteError::SpawnFailed);
@@ -179,7 +182,7 @@ TEST_F(Execute, FailuresAreReported) {
     EXPECT_EQ(LastExecuteError(), ExecuteError::BadRequest);
   }
   EXPECT_FALSE(Exists("argv"));
-  EXPECT_EQ(ChildProcesses(), 0) << "nothing was started";
+  EXPECT_LE(ChildProcesses(), before) << "nothing was started";
 }
 
 }  // namespace

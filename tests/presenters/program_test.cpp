@@ -202,6 +202,71 @@ TEST_F(ProgramTest, HeadlessScriptTakesAScreenshotAndQuits) {
   EXPECT_TRUE(LessonArea(shots[2]) == first) << "back on the first lesson, the screen differs";
 }
 
+// Options on the real command line: "/today" drops a lesson chosen by hand,
+// and --os-version newer than 4.20 puts the menu bar at the bottom.
+TEST_F(ProgramTest, TodayAndTheVersionOnTheCommandLine) {
+  const std::string handChosen =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Tarnwick\\Corvella]\n"
+      "\"Lesson\"=dword:000000f5\n\"Flags\"=dword:d1140044\n\"FontName\"=\"Corvella Test\"\n";
+  WriteScript("s.txt", "screenshot shot.png\nquit\n");
+  struct Case {
+    std::vector<std::string> args;
+    bool keepsTheHandChosenLesson;
+    bool barAtTheBottom;
+  };
+  const Case cases[] = {{{"--script", "s.txt"}, true, false},
+                        {{"--script", "s.txt", "/today"}, false, false},
+                        {{"--script", "s.txt", "--os-version", "5.0"}, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::ofstream(dir_ / "registry.reg", std::ios::binary) << handChosen;
+    const Result r = Run(c.args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string settings = ReadFile(dir_ / "registry.reg");
+    EXPECT_EQ(settings.find("\"Flags\"=dword:d1140044") != std::string::npos, c.keepsTheHandChosenLesson)
+        << settings;
+    EXPECT_EQ(settings.find("\"Lesson\"=dword:000000f5") != std::string::npos, c.keepsTheHandChosenLesson)
+        << settings;
+    Picture shot;
+    ASSERT_TRUE(ReadPng((dir_ / "shot.png").string(), &shot));
+    ASSERT_EQ(shot.height, 320);
+    // The bar's buttons are drawn in colours; the view's lowest rows are
+    // white or text. Count the coloured pixels of the lowest 20 rows.
+    int coloured = 0;
+    for (int y = 300; y < 320; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        const std::uint32_t p = shot.At(x, y) & 0xFFFFFFu;
+        const int red = static_cast<int>(p >> 16);
+        const int green = static_cast<int>((p >> 8) & 0xFF);
+        const int blue = static_cast<int>(p & 0xFF);
+        coloured += (green > red + 40 || red > blue + 40) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(coloured > 20, c.barAtTheBottom) << coloured;
+  }
+}
+
+// No display and no --headless: the program says so and runs without a
+// window until it is closed from outside.
+TEST_F(ProgramTest, WithoutADisplayItFallsBackToHeadless) {
+  Child program({CORVELLA_EXE}, dir_, Env(dir_), dir_ / "stderr.txt");
+  const fs::path socket = dir_ / "run" / "corvella" / "instance.sock";
+  for (int i = 0; i < 600 && !fs::exists(socket) && program.Running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(fs::exists(socket)) << ReadFile(dir_ / "stderr.txt");
+  {
+    Child closer({CORVELLA_EXE, "--close-running"}, dir_, Env(dir_), dir_ / "close-stderr.txt");
+    EXPECT_EQ(closer.Wait(std::chrono::seconds(30)), 0) << ReadFile(dir_ / "close-stderr.txt");
+  }
+  EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 0);
+  EXPECT_NE(ReadFile(dir_ / "stderr.txt")
+                .find("corvella: no display (DISPLAY and WAYLAND_DISPLAY are unset); running without a window"),
+            std::string::npos)
+      << ReadFile(dir_ / "stderr.txt");
+  EXPECT_NE(ReadFile(dir_ / "registry.reg").find("\"Lesson\"=dword:"), std::string::npos);
+}
+
 TEST_F(ProgramTest, ScriptAloneRunsHeadlessOnTheChosenScreen) {
   WriteScript("s.txt", "screenshot wide.png\nquit\n");
   // A display that does not exist: --script must not even try it.
