@@ -820,8 +820,15 @@ void SetTestFontEnumerated(bool listed) { State().listTestFont = listed; }
 
 }  // namespace pf
 
-// fontconfig keeps a few hundred bytes from parsing its configuration files
-// without a pointer to them (a leak inside the library, once per process).
-// The leak checker of sanitizer builds is told to ignore that library only.
+// The leak checker of sanitizer builds is told to ignore two libraries' own
+// leaks, once per process each (this file is in every program that draws, so
+// the list lives here):
+// - fontconfig keeps a few hundred bytes from parsing its configuration files
+//   without a pointer to them;
+// - libdbus never frees its last buffer of the connection SDL opens while it
+//   tries the desktop (also when the display then cannot be reached).
 extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:libdbus-1.so\n";
+}
