@@ -46,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case pf::ScriptOp::Screenshot:
           if (command.path.empty()) __builtin_trap();
           break;
+        case pf::ScriptOp::Wheel:
+          if (command.notches == 0 || command.notches < -100 || command.notches > 100) __builtin_trap();
+          break;
         case pf::ScriptOp::Quit:
           break;
       }
