@@ -146,6 +146,11 @@ std::uint16_t SearchDocumentFor(const std::uint8_t* document, std::size_t docume
   for (const ParagraphNode* node = list; node != nullptr && found == 0; node = node->next) {
     if (start > node->end) continue;  // the paragraph lies before the start
     const std::size_t begin = static_cast<std::size_t>(node->first) + 2;
+    // A start in the paragraph's head (its StyleByte or param) has none of
+    // its text at or below it: the paragraph holds the start, so nothing of it
+    // is searched. (Resuming below a match at the very start of a text lands
+    // there; searching the text whole would find that match again and again.)
+    if (start != 0 && start >= node->first && start < begin) continue;
     if (node->end <= begin) continue;  // no text
     const std::size_t last = node->end - 1u - begin;  // the text's last byte; its 0 is never read
     const std::size_t from = start >= begin ? std::min<std::size_t>(start - begin, last) : last;

@@ -200,8 +200,13 @@ TEST_F(SearchTest, ParagraphsInDocumentOrderFromTheStart) {
   // From inside the second paragraph: that one from there down, then on.
   EXPECT_EQ(Search(bytes, static_cast<std::uint16_t>(second + 3)), second + 1);
   EXPECT_EQ(Search(bytes, static_cast<std::uint16_t>(second)), third + 1);
-  // From the second paragraph's head, before its text: that paragraph whole.
-  EXPECT_EQ(Search(bytes, static_cast<std::uint16_t>(second - 1)), second + 1);
+  // From the second paragraph's head (its StyleByte or param): none of its
+  // text lies at or below the start, so the next paragraph comes. This is
+  // where Search Again resumes below a match at the start of a text.
+  EXPECT_EQ(Search(bytes, static_cast<std::uint16_t>(second - 1)), third + 1);
+  EXPECT_EQ(Search(bytes, static_cast<std::uint16_t>(second - 2)), third + 1);
+  // From the 0 byte ending the first paragraph: that one from its last byte.
+  EXPECT_EQ(Search(bytes, static_cast<std::uint16_t>(second - 3)), first + 3);
   EXPECT_EQ(Search(bytes, 0xFFFF), 0);
 }
 
