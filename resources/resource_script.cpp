@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/constants.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/static.h"
+#include "platform/dialog.h"
 #include "platform/resource.h"
 #include "resources/course_data.h"
 #include "resources/embedded_files.h"
@@ -20,6 +24,7 @@ constexpr std::uint16_t kBitmapToolbar = 114;
 constexpr std::uint16_t kBitmapPlusBox = 201;
 constexpr std::uint16_t kBitmapMinusBox = 202;
 constexpr std::uint16_t kBitmapPage = 203;
+constexpr std::uint16_t kBitmapSearchKeyboard = 119;
 
 constexpr std::uint32_t kPopup = 0x0010;
 constexpr std::uint32_t kSeparator = 0x0800;
@@ -88,6 +93,22 @@ const pf::BinaryResource kBitmaps[] = {
     {kBitmapPlusBox, kPlusBoxBmpBytes()},
     {kBitmapMinusBox, kMinusBoxBmpBytes()},
     {kBitmapPage, kPageBmpBytes()},
+    {kBitmapSearchKeyboard, kSearchKeyboardBmpBytes()},
+};
+
+// Dialog 115: the search dialog. The keyboard picture takes the bitmap's size
+// (154 x 95 pixels).
+constexpr pf::DialogItemTemplate kSearchItems[] = {
+    {pf::kClassStatic, u"Search", -1, pf::kStyleVisible | pf::kStaticCenter | pf::kStaticNoPrefix | pf::kStyleGroup, 0, 7, 7, 112, 8},
+    {pf::kClassEdit, u"", 1013,
+     pf::kStyleVisible | pf::kEditStyleRight | pf::kEditStyleAutoHScroll | pf::kStyleBorder | pf::kStyleTabStop, 0,
+     7, 21, 112, 43},
+    {pf::kClassStatic, u"#119", -1, pf::kStyleVisible | pf::kStaticBitmap, 0, 7, 71, 0, 0},
+};
+
+constexpr pf::DialogTemplate kDialogs[] = {
+    {115, pf::kStylePopup | pf::kStyleCaption | pf::kStyleSysMenu | pf::kDialogCenter | pf::kDialogModalFrame,
+     pf::kExStyleCaptionOkButton, 0, 0, 126, 131, u"Corvella", u"System", 8, kSearchItems},
 };
 
 const pf::BinaryResource kIcons[] = {{kIconProgram, kProgramIconBytes()}};
@@ -110,6 +131,7 @@ pf::ResourceTables MakeTables() {
   tables.strings = kStrings;
   tables.menus = kMenus;
   tables.accelerators = kAccelerators;
+  tables.dialogs = kDialogs;
   return tables;
 }
 
