@@ -23,6 +23,7 @@
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "search/search_engine.h"
 #include "view/article_view.h"
 
 namespace {
@@ -117,6 +118,9 @@ int RowOfOffset(const ArticleView* view, std::uint16_t offset) {
 pf::LResult OnKeyDown(pf::HWin window, pf::WParam key) {
   const int page = PageAmount((App.Flags & kFlagKeyPageMask) >> kFlagKeyPageShift);
   switch (key) {
+    case pf::kVkReturn:
+      if (App.SearchString[0] != 0) SearchAgain(window);
+      return 0;
     case pf::kVkSpace:
       // Space pages on, Shift+Space back, as in a desktop reader.
       ScrollBy(window, pf::IsKeyDown(pf::kVkShift) ? -page : page);
@@ -343,6 +347,9 @@ int DoCommand(pf::HWin window, int command) {
       return 0;
     case kCmdPreviousArticle:
       StepLesson(window, -1);
+      return 0;
+    case kCmdSearchAgain:
+      SearchAgain(App.MainWindow);
       return 0;
     case kCmdReverse:
       SetReverseCheck(window, 0);
