@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "corvella_links.h"
+#include "platform/constants.h"
+#include "platform/controls/button.h"
+#include "platform/controls/static.h"
+#include "platform/dialog.h"
 #include "platform/resource.h"
 #include "resources/course_data.h"
 #include "resources/embedded_files.h"
@@ -20,6 +25,8 @@ constexpr std::uint16_t kBitmapToolbar = 114;
 constexpr std::uint16_t kBitmapPlusBox = 201;
 constexpr std::uint16_t kBitmapMinusBox = 202;
 constexpr std::uint16_t kBitmapPage = 203;
+constexpr std::uint16_t kBitmapAbout = 113;
+constexpr std::uint16_t kDialogAbout = 103;
 
 constexpr std::uint32_t kPopup = 0x0010;
 constexpr std::uint32_t kSeparator = 0x0800;
@@ -88,6 +95,29 @@ const pf::BinaryResource kBitmaps[] = {
     {kBitmapPlusBox, kPlusBoxBmpBytes()},
     {kBitmapMinusBox, kMinusBoxBmpBytes()},
     {kBitmapPage, kPageBmpBytes()},
+    {kBitmapAbout, kAboutBmpBytes()},
+};
+
+// Dialog 103, the about box: title, picture 113, version, rights notice and
+// the owner-drawn link to the web site (the about box draws it and sizes it
+// to its text). The picture takes the bitmap's size.
+constexpr std::uint32_t kCentredPopup = pf::kStylePopup | pf::kStyleCaption | pf::kStyleSysMenu | pf::kDialogCenter;
+constexpr pf::DialogItemTemplate kAboutItems[] = {
+    {pf::kClassStatic, u"Corvella Daily Reader", -1,
+     pf::kStaticLeft | pf::kStaticNoPrefix | pf::kStyleGroup | pf::kStyleVisible, 0, 7, 7, 81, 8},
+    {pf::kClassStatic, u"#113", -1, pf::kStaticBitmap | pf::kStyleVisible, 0, 88, 7, 0, 0},
+    // As wide as the notice below it: 45 units hold "Version 1.84b" only in
+    // the handheld's narrower system face.
+    {pf::kClassStatic, u"Version 1.84b", -1, pf::kStaticLeft | pf::kStyleGroup | pf::kStyleVisible, 0, 7, 24, 80, 8},
+    {pf::kClassStatic, u"\u00A9 2008-2026 Tarnwick", -1, pf::kStaticLeft | pf::kStyleGroup | pf::kStyleVisible, 0,
+     7, 41, 80, 8},
+    {pf::kClassButton, CORVELLA_WEB_SITE_LABEL, 1025, pf::kButtonOwnerDraw | pf::kStyleTabStop | pf::kStyleVisible,
+     0, 7, 58, 100, 8},
+};
+
+const pf::DialogTemplate kDialogs[] = {
+    {kDialogAbout, kCentredPopup, pf::kExStyleCaptionOkButton, 0, 0, 130, 85, u"Corvella", u"System", 8,
+     kAboutItems},
 };
 
 const pf::BinaryResource kIcons[] = {{kIconProgram, kProgramIconBytes()}};
@@ -110,6 +140,7 @@ pf::ResourceTables MakeTables() {
   tables.strings = kStrings;
   tables.menus = kMenus;
   tables.accelerators = kAccelerators;
+  tables.dialogs = kDialogs;
   return tables;
 }
 

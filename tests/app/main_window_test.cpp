@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, KeysPageAndScrollWithinTheLesson) {
     Key(pf::kVkPrior);
     EXPECT_EQ(Top(), std::max(0, page - back));
     Key(pf::kVkHome);
-    EXPECT_EQ(Key(pf::kVkReturn), 1);  // no search pattern: nothing
+    EXPECT_EQ(Key(pf::kVkReturn), 0);  // Search Again: with no pattern, nothing
     EXPECT_EQ(Key('Q'), 1);            // other keys are ignored
     EXPECT_EQ(Top(), 0);
 
