@@ -12,6 +12,7 @@
 #include "calendar/show_lesson.h"
 #include "content/article_document.h"
 #include "content/lesson_resource.h"
+#include "dialogs/about_box.h"
 #include "index/bookmarks.h"
 #include "platform/controls/commandbar.h"
 #include "platform/clipboard.h"
@@ -365,6 +366,12 @@ int DoCommand(pf::HWin window, int command) {
     case kCmdExit:
       pf::DestroyWindow(window);
       return 0;
+    case kCmdAbout:
+      ShowAboutBox(window);
+      return 0;
+    case kCmdCheckForUpdates:
+      CheckForUpdates(App.MainWindow);
+      return 0;
     case kCmdCopyText:
       if (App.View != nullptr && App.View->document != nullptr) pf::SetClipboardText(ArticleViewText(App.View));
       return 0;
@@ -423,6 +430,9 @@ pf::LResult MainWindowProc(pf::HWin window, std::uint32_t message, pf::WParam wP
       return 0;
     case pf::kMsgLButtonDown:
       if (App.View != nullptr) TapScroll(window, App.View, LowWord(lParam), HighWord(lParam));
+      return 0;
+    case pf::kMsgHelp:
+      ShowAboutBox(window);
       return 0;
     case pf::kMsgCloseRequest:
       pf::DestroyWindow(window);

@@ -766,6 +766,65 @@ def keyboard():
     return "\n".join("".join(line) for line in art)
 
 
+def about_picture():
+    """The about box's picture, 65 x 72, one bit: the morning sun rising over an
+    open book whose pages carry right-aligned lines of text. Drawn from shapes;
+    the two rightmost columns stay white (the dialog's edge may cut them)."""
+    width, height = 65, 72
+    grid = [["."] * width for _ in range(height)]
+
+    def put(x, y):
+        if 0 <= x < width - 2 and 0 <= y < height:
+            grid[y][x] = "#"
+
+    # The sun: a half disc on the horizon line y = 30, with eight rays.
+    cx, horizon = 31, 24
+    for y in range(horizon - 9, horizon + 1):
+        for x in range(cx - 9, cx + 10):
+            d = (x - cx) ** 2 + (y - horizon) ** 2
+            if 49 <= d <= 81 or (d < 49 and (x + y) % 2 == 0):
+                put(x, y)
+    for dx, dy in ((-1, 0), (1, 0), (0, -1), (-1, -1), (1, -1), (-2, -1), (2, -1), (-1, -2), (1, -2)):
+        for step in range(12, 18):
+            length = (dx * dx + dy * dy) ** 0.5
+            put(cx + round(dx * step / length), horizon + round(dy * step / length))
+    for x in range(3, width - 4):
+        put(x, horizon + 1)
+
+    # The book: two pages from the spine at x = 31, their top edges curving
+    # down to the spine, their bottom edges straight, a cover below.
+    top, bottom = 31, 64
+    for x in range(4, 59):
+        sag = round(((x - 31) / 27.0) ** 2 * 4)
+        edge = top + 4 - sag if x != 31 else top + 5
+        put(x, edge)
+        put(x, bottom)
+        put(x, bottom + 2)
+    for y in range(top, bottom + 1):
+        put(4, y)
+        put(58, y)
+        if y > top + 5:
+            put(31, y)
+    for y in range(bottom, bottom + 3):
+        put(3, y)
+        put(59, y)
+    # Lines of text, right-aligned on each page, the last line of a
+    # paragraph shorter.
+    lengths = [20, 20, 14, 20, 20, 20, 9, 20, 20, 17, 20]
+    for i, n in enumerate(lengths):
+        y = top + 9 + 2 * i + (1 if i > 2 else 0) + (1 if i > 6 else 0)
+        if y >= bottom - 1:
+            break
+        for x in range(29 - n, 29):
+            if (x * 7 + i * 3) % 11 != 0:
+                put(x, y)
+        m = lengths[(i + 3) % len(lengths)]
+        for x in range(56 - m, 56):
+            if (x * 5 + i) % 13 != 0:
+                put(x, y)
+    return "\n".join("".join(row) for row in grid)
+
+
 def rows(art, width, height):
     lines = [line for line in art.strip("\n").split("\n")]
     assert len(lines) == height, (len(lines), height)
@@ -860,6 +919,7 @@ def main():
     write("minus_box.bmp", bmp_1bit(MINUS_BOX, 9, 9))
     write("page.bmp", bmp_1bit(PAGE, 9, 9))
     write("search_keyboard.bmp", bmp_1bit(keyboard(), 154, 95))
+    write("about.bmp", bmp_1bit(about_picture(), 65, 72))
 
 
 if __name__ == "__main__":
