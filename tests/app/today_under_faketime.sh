@@ -23,6 +23,9 @@ fresh() {
   [ -z "$dir" ] || rm -rf "$dir"
   dir=$(mktemp -d)
   export XDG_RUNTIME_DIR=$dir CORVELLA_REGISTRY=$dir/registry.reg
+  # A font chosen: the run does not begin with the first run's font dialog.
+  printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
+    '[HKEY_CURRENT_USER\Software\Tarnwick\Corvella]' '"FontName"="DejaVu Sans"' >"$CORVELLA_REGISTRY"
 }
 trap '[ -z "$dir" ] || rm -rf "$dir"' EXIT
 value() { grep "^\"$1\"=" "$CORVELLA_REGISTRY" | cut -d= -f2-; }
