@@ -24,6 +24,7 @@
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "search/search_dialog.h"
 #include "search/search_engine.h"
 #include "view/article_view.h"
 
@@ -348,6 +349,9 @@ int DoCommand(pf::HWin window, int command) {
       return 0;
     case kCmdPreviousArticle:
       StepLesson(window, -1);
+      return 0;
+    case kCmdSearch:
+      OpenSearchDialog();
       return 0;
     case kCmdSearchAgain:
       SearchAgain(App.MainWindow);

@@ -28,8 +28,10 @@ constexpr std::uint16_t kBitmapPlusBox = 201;
 constexpr std::uint16_t kBitmapMinusBox = 202;
 constexpr std::uint16_t kBitmapPage = 203;
 constexpr std::uint16_t kBitmapAbout = 113;
+constexpr std::uint16_t kBitmapSearchKeyboard = 119;
 constexpr std::uint16_t kDialogAbout = 103;
 constexpr std::uint16_t kDialogFont = 105;
+constexpr std::uint16_t kDialogSearch = 115;
 
 constexpr std::uint32_t kPopup = 0x0010;
 constexpr std::uint32_t kSeparator = 0x0800;
@@ -99,6 +101,7 @@ const pf::BinaryResource kBitmaps[] = {
     {kBitmapMinusBox, kMinusBoxBmpBytes()},
     {kBitmapPage, kPageBmpBytes()},
     {kBitmapAbout, kAboutBmpBytes()},
+    {kBitmapSearchKeyboard, kSearchKeyboardBmpBytes()},
 };
 
 // Dialog 103, the about box: title, picture 113, version, rights notice and
@@ -134,11 +137,24 @@ constexpr pf::DialogItemTemplate kFontItems[] = {
     {pf::kClassButton, u"5D0", 1005, pf::kButtonAutoRadio | pf::kStyleVisible, 0, 116, 31, 29, 10},
 };
 
+// Dialog 115, the search dialog: the label, the pattern box (1013) and the
+// keyboard picture 119, which takes the bitmap's size (154 x 95 pixels).
+constexpr pf::DialogItemTemplate kSearchItems[] = {
+    {pf::kClassStatic, u"Search", -1, pf::kStaticCenter | pf::kStaticNoPrefix | pf::kStyleGroup | pf::kStyleVisible, 0,
+     7, 7, 112, 8},
+    {pf::kClassEdit, u"", 1013,
+     pf::kEditStyleRight | pf::kEditStyleAutoHScroll | pf::kStyleBorder | pf::kStyleTabStop | pf::kStyleVisible, 0,
+     7, 21, 112, 43},
+    {pf::kClassStatic, u"#119", -1, pf::kStaticBitmap | pf::kStyleVisible, 0, 7, 71, 0, 0},
+};
+
 const pf::DialogTemplate kDialogs[] = {
     {kDialogFont, kCentredPopup, pf::kExStyleCaptionOkButton, 0, 0, 152, 167, u"Choose Font", u"System", 8,
      kFontItems},
     {kDialogAbout, kCentredPopup, pf::kExStyleCaptionOkButton, 0, 0, 130, 85, u"Corvella", u"System", 8,
      kAboutItems},
+    {kDialogSearch, kCentredPopup, pf::kExStyleCaptionOkButton, 0, 0, 126, 131, u"Corvella", u"System", 8,
+     kSearchItems},
 };
 
 const pf::BinaryResource kIcons[] = {{kIconProgram, kProgramIconBytes()}};

@@ -23,66 +23,79 @@ constexpr std::uint16_t kBeyondEverything = 0xFFFF;
 
 }  // namespace
 
+namespace {
+
+// Where one part of a pattern matched: at t (its last byte), down to s (the
+// byte below its lowest matched byte, or the byte a star was met at).
+struct PartMatch {
+  std::ptrdiff_t t = kNoMatch;
+  std::ptrdiff_t s = 0;
+  std::size_t starAt = 0;  // the star's place in the part, when one was met
+  bool star = false;
+};
+
+// The highest t at or below `top` at which the part folded[0 .. n - 1] (n >= 1,
+// already folded) matches, up to the first star met going down; false when
+// there is none.
+bool MatchPart(const std::uint8_t* text, const std::uint8_t* folded, std::size_t n, std::ptrdiff_t top,
+               PartMatch* out) {
+  const std::uint8_t key = folded[n - 1];  // the last byte, compared as a plain byte
+  for (std::ptrdiff_t t = top;; --t) {
+    while (t >= 0 && SearchFoldTable[text[t]] != key) --t;
+    if (t < 0) return false;
+    std::ptrdiff_t j = static_cast<std::ptrdiff_t>(n) - 2;
+    std::ptrdiff_t s = t - 1;
+    for (;;) {
+      if (j < 0 || (j == 0 && folded[0] == kSearchAnyRun)) {  // all matched; a leading star is the empty run
+        *out = PartMatch{t, s, 0, false};
+        return true;
+      }
+      if (s < 0) break;
+      const std::uint8_t c = SearchFoldTable[text[s]];
+      if (c == 0) {
+        --s;  // a mark: passed over
+        continue;
+      }
+      const std::uint8_t q = folded[j];
+      if (q == kSearchAnyRun) {
+        *out = PartMatch{t, s, static_cast<std::size_t>(j), true};
+        return true;
+      }
+      if (q != kSearchAnyByte && q != c) break;
+      --j;
+      --s;
+    }
+  }
+}
+
+// Patterns of the program have at most 33 bytes; longer ones match nothing.
+constexpr std::size_t kFoldedPatternMax = 256;
+
+}  // namespace
+
 std::ptrdiff_t MatchPattern(std::span<const std::uint8_t> text, std::span<const std::uint8_t> pattern,
                             std::size_t from, std::size_t* length) {
-  if (text.empty() || pattern.empty()) return kNoMatch;
+  if (text.empty() || pattern.empty() || pattern.size() > kFoldedPatternMax) return kNoMatch;
+  std::uint8_t folded[kFoldedPatternMax];
+  for (std::size_t i = 0; i < pattern.size(); ++i) folded[i] = SearchFold(pattern[i]);
   // Each round matches one part of the pattern: the whole pattern first, then,
   // when a star was met, the part before it, from the byte where the star was
   // met down. A part that finds nothing ends the whole match: a lower place
   // for the part after the star would only give the part before it less room.
+  // So every round starts below the last, and the text is passed once per star.
   std::size_t partLength = pattern.size();
   std::ptrdiff_t top = std::min(static_cast<std::ptrdiff_t>(from), static_cast<std::ptrdiff_t>(text.size()) - 1);
   std::ptrdiff_t result = kNoMatch;  // the last byte of the whole match
-  std::ptrdiff_t lowest = 0;         // the byte below the last part's lowest matched byte
+  PartMatch part;
   for (;;) {
-    const std::uint8_t key = SearchFold(pattern[partLength - 1]);  // compared as a plain byte
-    bool partMatched = false;
-    bool starMet = false;
-    std::ptrdiff_t s = 0;
-    std::size_t starAt = 0;
-    for (std::ptrdiff_t t = top; t >= 0 && !partMatched; --t) {
-      if (SearchFold(text[static_cast<std::size_t>(t)]) != key) continue;
-      std::ptrdiff_t j = static_cast<std::ptrdiff_t>(partLength) - 2;
-      s = t - 1;
-      bool failed = false;
-      while (j >= 0) {
-        const std::uint8_t q = SearchFold(pattern[static_cast<std::size_t>(j)]);
-        if (j == 0 && q == kSearchAnyRun) break;  // a leading star: the empty run
-        if (s < 0) {
-          failed = true;
-          break;
-        }
-        const std::uint8_t c = SearchFold(text[static_cast<std::size_t>(s)]);
-        if (c == 0) {
-          --s;  // a mark: passed over
-          continue;
-        }
-        if (q == kSearchAnyRun) {
-          starMet = true;
-          starAt = static_cast<std::size_t>(j);
-          break;
-        }
-        if (q != kSearchAnyByte && q != c) {
-          failed = true;
-          break;
-        }
-        --j;
-        --s;
-      }
-      if (failed) continue;
-      partMatched = true;
-      if (result == kNoMatch) result = t;
-    }
-    if (!partMatched) return kNoMatch;
-    if (!starMet) {
-      lowest = s;
-      break;
-    }
-    partLength = starAt;  // the part before the star, from the byte it was met at
-    top = s;
+    if (!MatchPart(text.data(), folded, partLength, top, &part)) return kNoMatch;
+    if (result == kNoMatch) result = part.t;
+    if (!part.star) break;
+    partLength = part.starAt;  // the part before the star, from the byte it was met at
+    top = part.s;
   }
   // Marks just below the lowest matched byte belong to the match.
-  std::ptrdiff_t s = lowest;
+  std::ptrdiff_t s = part.s;
   while (s >= 0 && SearchFold(text[static_cast<std::size_t>(s)]) == 0) --s;
   if (length != nullptr) *length = static_cast<std::size_t>(result - s);
   return result;
