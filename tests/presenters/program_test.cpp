@@ -138,6 +138,14 @@ class ProgramTest : public ::testing::Test {
             {"WAYLAND_DISPLAY", ""}};
   }
 
+  // A settings file with a font chosen, so that the run does not begin with
+  // the first run's "Choose Font".
+  static void SeedFontName(const fs::path& base) {
+    std::ofstream(base / "registry.reg", std::ios::binary)
+        << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Tarnwick\\Corvella]\n"
+           "\"FontName\"=\"DejaVu Sans\"\n";
+  }
+
   void WriteScript(const std::string& name, const std::string& text) const {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
@@ -433,15 +441,8 @@ class DesktopTest : public ProgramTest {
   std::map<std::string, std::string> DesktopEnv(const Xvfb& xvfb) {
     auto env = Env(dir_);
     env["DISPLAY"] = xvfb.Display();
-    // SDL keeps a D-Bus connection whose library never frees its last buffer,
-    // and the X and GL libraries it loads leave blocks whose stacks the
-    // sanitizer runtime's fast unwinder loses, so they cannot be told apart
-    // by a suppression. A sanitizer build's leak check would fail the
-    // program's exit for them: it is off for the desktop window only (every
-    // headless test still checks the program's own memory).
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + (asan != nullptr && *asan ? ":" : "") +
-                          "detect_leaks=0";
+    // The leak check stays on: the libraries' own blocks it must not count
+    // are listed in platform/font.cpp, each with what it is.
     return env;
   }
 
@@ -593,6 +594,8 @@ TEST_F(DesktopTest, TheScreenFollowsTheWindowsSizeAndIsDrawnWithoutGl) {
   const fs::path other = dir_ / "headless";
   fs::create_directories(other / "run");
   chmod((other / "run").c_str(), 0700);
+  SeedFontName(other);
+  SeedFontName(dir_);
   std::ofstream(other / "s.txt") << "screenshot wide.png\nwheel -1\nscreenshot scrolled.png\nquit\n";
   {
     Child headless({CORVELLA_EXE, "--screen", "600x450", "--script", "s.txt"}, other, Env(other),
@@ -656,6 +659,7 @@ TEST_F(DesktopTest, ASecondStartBringsAHiddenWindowBackOnItsLessonAndOneInFrontT
   if (!xvfb.Installed()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
   ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
   // Today's lesson, then the next one chosen by hand.
+  SeedFontName(dir_);
   WriteScript("s.txt", "quit\n");
   ASSERT_EQ(Run({"--script", "s.txt"}).code, 0);
   const int today = StoredLesson(dir_ / "registry.reg");
@@ -728,6 +732,7 @@ TEST_F(ProgramTest, CloseFromOutsideWithTheGoMenuOrTheBookmarkPromptOpenKeepsThe
     const fs::path base = dir_ / name;
     fs::create_directories(base / "run");
     chmod((base / "run").c_str(), 0700);
+    SeedFontName(base);
     std::ofstream(base / "s.txt", std::ios::binary) << script;
     Child program({CORVELLA_EXE, "--script", "s.txt"}, base, Env(base), base / "stderr.txt");
     if (signal) {
@@ -812,19 +817,21 @@ TEST_F(DesktopTest, RealClicksKeysAndTextReachTheProgramAndClosingTheWindowWrite
   ASSERT_GT(WaitForPicture(*x, program, expected["first"], 2), 0.99) << ReadFile(dir_ / "stderr.txt");
   ASSERT_TRUE(x->FocusWindowTitled("Corvella"));
 
+  // A step whose input did not arrive ends the test there (each wait for a
+  // picture that never comes takes its full 30 seconds).
   ASSERT_TRUE(x->PressKeys({"Right"}));
-  EXPECT_GT(WaitForPicture(*x, program, expected["right"], 2), 0.99) << "the key Right";
+  ASSERT_GT(WaitForPicture(*x, program, expected["right"], 2), 0.99) << "the key Right";
   // A click on the lower half of the lesson pages on (the middle of the
   // 2 x 2 window pixels of screen pixel (120, 300)).
   ASSERT_TRUE(x->ClickInWindowTitled("Corvella", 2 * 120 + 1, 2 * 300 + 1));
-  EXPECT_GT(WaitForPicture(*x, program, expected["paged"], 2), 0.99) << "the click on the lesson";
+  ASSERT_GT(WaitForPicture(*x, program, expected["paged"], 2), 0.99) << "the click on the lesson";
   // The Go menu, and "n" typed as text alone: Next Article.
   ASSERT_TRUE(x->ClickInWindowTitled("Corvella", 2 * 18 + 1, 2 * 41 + 1));
   ASSERT_TRUE(x->TypeText(U"n"));
-  EXPECT_GT(WaitForPicture(*x, program, expected["typed"], 2), 0.99) << "the typed text in the menu";
+  ASSERT_GT(WaitForPicture(*x, program, expected["typed"], 2), 0.99) << "the typed text in the menu";
   ASSERT_TRUE(x->PressKeys({"Control_L", "Home"}));
   ASSERT_TRUE(x->PressKeys({"Next"}));
-  EXPECT_GT(WaitForPicture(*x, program, expected["end"], 2), 0.99) << "Ctrl+Home and Page Down";
+  ASSERT_GT(WaitForPicture(*x, program, expected["end"], 2), 0.99) << "Ctrl+Home and Page Down";
 
   // Closed by the window's close button: exit code 0 and the settings of the
   // run in the file, as the headless run left them.
