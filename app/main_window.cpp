@@ -13,6 +13,7 @@
 #include "content/article_document.h"
 #include "content/lesson_resource.h"
 #include "index/bookmarks.h"
+#include "index/choose_section.h"
 #include "platform/controls/commandbar.h"
 #include "platform/clipboard.h"
 #include "platform/constants.h"
@@ -334,6 +335,10 @@ int TapScroll(pf::HWin window, ArticleView* view, int x, int y) {
 
 int DoCommand(pf::HWin window, int command) {
   switch (command) {
+    case kCmdChooseArticle:
+    case kCmdIndex:
+      ChooseSectionCommand(window);
+      return 0;
     case kCmdToday:
       ShowLesson(window, 0);
       return 0;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/constants.h"
+#include "platform/dialog.h"
 #include "platform/resource.h"
 #include "resources/course_data.h"
 #include "resources/embedded_files.h"
@@ -92,6 +94,15 @@ const pf::BinaryResource kBitmaps[] = {
 
 const pf::BinaryResource kIcons[] = {{kIconProgram, kProgramIconBytes()}};
 
+// Dialog 118, "Choose Section": the index, drawn by the program itself in an
+// empty dialog with a vertical scroll bar.
+constexpr pf::DialogTemplate kChooseSection{
+    118, pf::kStylePopup | pf::kStyleCaption | pf::kStyleSysMenu | pf::kStyleVScroll | pf::kDialogCenter |
+             pf::kDialogSetFont,
+    pf::kExStyleCaptionOkButton, 0, 0, 160, 160, u"Choose Section", u"System", 8, {}};
+
+const pf::DialogTemplate kDialogs[] = {kChooseSection};
+
 // The course's lessons and index, then the program's own data.
 std::vector<pf::BinaryResource> RcData() {
   const auto course = CourseRcData();
@@ -110,6 +121,7 @@ pf::ResourceTables MakeTables() {
   tables.strings = kStrings;
   tables.menus = kMenus;
   tables.accelerators = kAccelerators;
+  tables.dialogs = kDialogs;
   return tables;
 }
 
