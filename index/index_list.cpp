@@ -21,6 +21,8 @@ constexpr std::size_t kMaxDocumentSpan = 0x10000;
 // line needs a place after the last line.
 constexpr std::size_t kMaxCapacity = 0xFFFE;
 constexpr std::uint8_t kSpace = 0x20;
+// The scratch buffer's first size: longer than any text of the course's index.
+constexpr std::size_t kScratchSize = 256;
 
 IndexLine* NewLineTable(std::size_t capacity) {
   void* block = CheckedAlloc((capacity + 1) * sizeof(IndexLine));
@@ -111,6 +113,7 @@ class Layout {
   std::span<const std::uint8_t> span_;
   std::size_t size_;
   std::uint8_t* reversed_ = nullptr;  // the current entry's text, reversed
+  std::size_t reversedCapacity_ = 0;
   pf::HFont previousFont_ = nullptr;
   std::uint8_t style_ = 1;
   int lineHeight_ = 0;
@@ -161,8 +164,16 @@ bool Layout::Entry(const IndexRecord& entry) {
   if (indent >= list_->width) indent = 0;
   const int n = static_cast<int>(entry.textLength);
   if (n == 0) return true;
-  reversed_ = static_cast<std::uint8_t*>(CheckedAlloc(static_cast<std::size_t>(n)));
-  if (reversed_ == nullptr) return false;
+  // One scratch buffer serves the whole layout; it grows for a longer text.
+  if (static_cast<std::size_t>(n) > reversedCapacity_) {
+    ReleaseBlock(reversed_);
+    reversedCapacity_ = std::max<std::size_t>(static_cast<std::size_t>(n), kScratchSize);
+    reversed_ = static_cast<std::uint8_t*>(CheckedAlloc(reversedCapacity_));
+    if (reversed_ == nullptr) {
+      reversedCapacity_ = 0;
+      return false;
+    }
+  }
   std::reverse_copy(span_.begin() + static_cast<std::ptrdiff_t>(entry.textOffset),
                     span_.begin() + static_cast<std::ptrdiff_t>(entry.textOffset) + n, reversed_);
   // The measuring converts through the shared buffer; make it large enough
@@ -199,8 +210,6 @@ bool Layout::Entry(const IndexRecord& entry) {
     if (!AddLine(entry, indent, static_cast<std::size_t>(at), count, width)) return false;
     at += count;
   }
-  ReleaseBlock(reversed_);
-  reversed_ = nullptr;
   return true;
 }
 
