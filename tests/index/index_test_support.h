@@ -24,6 +24,7 @@
 #include "platform/font.h"
 #include "platform/gdi.h"
 #include "platform/msgbox.h"
+#include "platform/shell.h"
 #include "platform/surface.h"
 #include "resources/resource_script.h"
 
@@ -123,6 +124,9 @@ class IndexTest : public testing::Test {
     pf::SetMessageBoxAnswerer({});
     pf::SetDefaultFontFace({});
     App = AppState{};
+    // A failed allocation ran ShutDown, which posted the quit message; it
+    // must not end the next test's message loop.
+    pf::StopPlatform();
   }
 
   static FontBlock TestFontBlock(int size, int base = kBase97) {
