@@ -20,11 +20,12 @@ RUN_PACKAGES=(
   fonts-dejavu-core culmus xdg-utils
 )
 # What the tests add: GoogleTest and Benchmark, clang (fuzzing and the Clang
-# build), a virtual display, a fake clock, and the tools that build and check
-# the Debian package, the desktop entry, the metadata and the manual pages.
+# build), a virtual display and its test extension (real clicks and keys), a
+# fake clock, and the tools that build and check the Debian package, the
+# desktop entry, the metadata and the manual pages.
 TEST_PACKAGES=(
   clang libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth faketime
+  xvfb xauth faketime libxtst-dev
   dpkg-dev file desktop-file-utils appstream man-db groff-base
 )
 # What redrawing the icons needs.

@@ -11,6 +11,7 @@
 
 #include "app/startup.h"
 #include "corvella_version.h"
+#include "platform/clock.h"
 #include "platform/endpoint.h"
 #include "platform/constants.h"
 #include "platform/message.h"
@@ -68,7 +69,9 @@ constexpr char kUsage[] =
     "Environment:\n"
     "  CORVELLA_REGISTRY   the settings file (default\n"
     "                      $XDG_CONFIG_HOME/corvella/registry.reg)\n"
-    "  XDG_RUNTIME_DIR     where the running copy can be found\n";
+    "  XDG_RUNTIME_DIR     where the running copy can be found\n"
+    "  CORVELLA_TODAY      a date YYYY-MM-DD the program takes for today instead\n"
+    "                      of the clock's (for tests and for reading ahead)\n";
 
 struct Options {
   bool help = false;
@@ -118,6 +121,31 @@ void ParseScreen(const std::string& text, Options* options) {
   }
   options->screenWidth = width;
   options->screenHeight = height;
+}
+
+// CORVELLA_TODAY, when set: the date the program takes for today, a real
+// date written YYYY-MM-DD (years 1900 to 9999).
+void TakeTodayFromEnvironment() {
+  const char* value = std::getenv("CORVELLA_TODAY");
+  if (value == nullptr || *value == '\0') return;
+  const std::string_view text = value;
+  int year = -1;
+  int month = -1;
+  int day = -1;
+  if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
+    year = ParseBounded(text.substr(0, 4), 4, 1900, 9999);
+    month = ParseBounded(text.substr(5, 2), 2, 1, 12);
+    day = ParseBounded(text.substr(8, 2), 2, 1, 31);
+  }
+  if (year > 0 && month > 0 && day > 0) {
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > kDays[month - 1] || (month == 2 && day == 29 && !leap)) day = -1;
+  }
+  if (year < 0 || month < 0 || day < 0) {
+    Fail("CORVELLA_TODAY wants a date like 2008-09-30, not \"" + std::string(text) + "\"");
+  }
+  pf::SetLocalDateOverride(pf::LocalDate{year, month, day});
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -238,6 +266,7 @@ int main(int argc, char** argv) {
     std::fputs("corvella " CORVELLA_VERSION "\n", stdout);
     return 0;
   }
+  TakeTodayFromEnvironment();
   pf::SetPlatformVersion(options.version);
   if (options.screenWidth > 0) pf::SetScreenSize(options.screenWidth, options.screenHeight);
   // The whole script is checked before anything starts.

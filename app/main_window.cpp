@@ -12,6 +12,7 @@
 #include "calendar/show_lesson.h"
 #include "content/article_document.h"
 #include "content/lesson_resource.h"
+#include "dialogs/about_box.h"
 #include "index/bookmarks.h"
 #include "index/choose_section.h"
 #include "platform/controls/commandbar.h"
@@ -23,6 +24,8 @@
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "search/search_dialog.h"
+#include "search/search_engine.h"
 #include "view/article_view.h"
 
 namespace {
@@ -117,6 +120,9 @@ int RowOfOffset(const ArticleView* view, std::uint16_t offset) {
 pf::LResult OnKeyDown(pf::HWin window, pf::WParam key) {
   const int page = PageAmount((App.Flags & kFlagKeyPageMask) >> kFlagKeyPageShift);
   switch (key) {
+    case pf::kVkReturn:
+      if (App.SearchString[0] != 0) SearchAgain(window);
+      return 0;
     case pf::kVkSpace:
       // Space pages on, Shift+Space back, as in a desktop reader.
       ScrollBy(window, pf::IsKeyDown(pf::kVkShift) ? -page : page);
@@ -348,6 +354,12 @@ int DoCommand(pf::HWin window, int command) {
     case kCmdPreviousArticle:
       StepLesson(window, -1);
       return 0;
+    case kCmdSearch:
+      OpenSearchDialog();
+      return 0;
+    case kCmdSearchAgain:
+      SearchAgain(App.MainWindow);
+      return 0;
     case kCmdReverse:
       SetReverseCheck(window, 0);
       if (App.View != nullptr) PaintArticle(App.View, true);
@@ -358,6 +370,12 @@ int DoCommand(pf::HWin window, int command) {
       return 0;
     case kCmdExit:
       pf::DestroyWindow(window);
+      return 0;
+    case kCmdAbout:
+      ShowAboutBox(window);
+      return 0;
+    case kCmdCheckForUpdates:
+      CheckForUpdates(App.MainWindow);
       return 0;
     case kCmdCopyText:
       if (App.View != nullptr && App.View->document != nullptr) pf::SetClipboardText(ArticleViewText(App.View));
@@ -417,6 +435,9 @@ pf::LResult MainWindowProc(pf::HWin window, std::uint32_t message, pf::WParam wP
       return 0;
     case pf::kMsgLButtonDown:
       if (App.View != nullptr) TapScroll(window, App.View, LowWord(lParam), HighWord(lParam));
+      return 0;
+    case pf::kMsgHelp:
+      ShowAboutBox(window);
       return 0;
     case pf::kMsgCloseRequest:
       pf::DestroyWindow(window);

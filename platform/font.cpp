@@ -23,6 +23,19 @@
 #include <tuple>
 #include <vector>
 
+// Sanitizer builds check for leaks (GCC names the address sanitizer one
+// way, Clang the other).
+#if defined(__SANITIZE_ADDRESS__)
+#define CORVELLA_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVELLA_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(CORVELLA_LEAK_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/gdi_internal.h"
 #include "platform/utf.h"
 
@@ -133,7 +146,17 @@ FT_Library Library() {
 }
 
 bool FontconfigReady() {
-  static const bool ready = FcInit() != FcFalse;
+  static const bool ready = [] {
+#if defined(CORVELLA_LEAK_CHECKED)
+    // fontconfig keeps a few hundred bytes from parsing its configuration
+    // files (its element handlers called back by libexpat) without a pointer
+    // to them: a leak inside the library, once per process. The leak checker
+    // of sanitizer builds ignores what is allocated while the configuration
+    // loads, and only that: every pattern or set made later is checked.
+    const __lsan::ScopedDisabler configurationLoad;
+#endif
+    return FcInit() != FcFalse;
+  }();
   return ready;
 }
 
@@ -820,15 +843,10 @@ void SetTestFontEnumerated(bool listed) { State().listTestFont = listed; }
 
 }  // namespace pf
 
-// The leak checker of sanitizer builds is told to ignore two libraries' own
-// leaks, once per process each (this file is in every program that draws, so
-// the list lives here):
-// - fontconfig keeps a few hundred bytes from parsing its configuration files
-//   without a pointer to them;
+// The leak checker of sanitizer builds is told to ignore one library block
+// (this file is in every program that draws, so the list lives here):
 // - libdbus never frees its last buffer of the connection SDL opens while it
 //   tries the desktop (also when the display then cannot be reached).
+// fontconfig's own leak is not listed: see FontconfigReady.
 extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n"
-         "leak:libdbus-1.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }

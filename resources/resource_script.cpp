@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "corvella_links.h"
 #include "platform/constants.h"
+#include "platform/controls/button.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/static.h"
 #include "platform/dialog.h"
 #include "platform/resource.h"
 #include "resources/course_data.h"
@@ -22,6 +26,11 @@ constexpr std::uint16_t kBitmapToolbar = 114;
 constexpr std::uint16_t kBitmapPlusBox = 201;
 constexpr std::uint16_t kBitmapMinusBox = 202;
 constexpr std::uint16_t kBitmapPage = 203;
+constexpr std::uint16_t kBitmapAbout = 113;
+constexpr std::uint16_t kBitmapSearchKeyboard = 119;
+constexpr std::uint16_t kDialogAbout = 103;
+constexpr std::uint16_t kDialogSearch = 115;
+constexpr std::uint16_t kDialogChooseSection = 118;
 
 constexpr std::uint32_t kPopup = 0x0010;
 constexpr std::uint32_t kSeparator = 0x0800;
@@ -90,18 +99,50 @@ const pf::BinaryResource kBitmaps[] = {
     {kBitmapPlusBox, kPlusBoxBmpBytes()},
     {kBitmapMinusBox, kMinusBoxBmpBytes()},
     {kBitmapPage, kPageBmpBytes()},
+    {kBitmapAbout, kAboutBmpBytes()},
+    {kBitmapSearchKeyboard, kSearchKeyboardBmpBytes()},
+};
+
+// Dialog 103, the about box: title, picture 113, version, rights notice and
+// the owner-drawn link to the web site (the about box draws it and sizes it
+// to its text). The picture takes the bitmap's size.
+constexpr std::uint32_t kCentredPopup = pf::kStylePopup | pf::kStyleCaption | pf::kStyleSysMenu | pf::kDialogCenter;
+constexpr pf::DialogItemTemplate kAboutItems[] = {
+    {pf::kClassStatic, u"Corvella Daily Reader", -1,
+     pf::kStaticLeft | pf::kStaticNoPrefix | pf::kStyleGroup | pf::kStyleVisible, 0, 7, 7, 81, 8},
+    {pf::kClassStatic, u"#113", -1, pf::kStaticBitmap | pf::kStyleVisible, 0, 88, 7, 0, 0},
+    // As wide as the notice below it: 45 units hold "Version 1.84b" only in
+    // the handheld's narrower system face.
+    {pf::kClassStatic, u"Version 1.84b", -1, pf::kStaticLeft | pf::kStyleGroup | pf::kStyleVisible, 0, 7, 24, 80, 8},
+    {pf::kClassStatic, u"\u00A9 2008-2026 Tarnwick", -1, pf::kStaticLeft | pf::kStyleGroup | pf::kStyleVisible, 0,
+     7, 41, 80, 8},
+    {pf::kClassButton, CORVELLA_WEB_SITE_LABEL, 1025, pf::kButtonOwnerDraw | pf::kStyleTabStop | pf::kStyleVisible,
+     0, 7, 58, 100, 8},
+};
+
+// Dialog 115, the search dialog: the label, the pattern box (1013) and the
+// keyboard picture 119, which takes the bitmap's size (154 x 95 pixels).
+constexpr pf::DialogItemTemplate kSearchItems[] = {
+    {pf::kClassStatic, u"Search", -1, pf::kStaticCenter | pf::kStaticNoPrefix | pf::kStyleGroup | pf::kStyleVisible, 0,
+     7, 7, 112, 8},
+    {pf::kClassEdit, u"", 1013,
+     pf::kEditStyleRight | pf::kEditStyleAutoHScroll | pf::kStyleBorder | pf::kStyleTabStop | pf::kStyleVisible, 0,
+     7, 21, 112, 43},
+    {pf::kClassStatic, u"#119", -1, pf::kStaticBitmap | pf::kStyleVisible, 0, 7, 71, 0, 0},
+};
+
+const pf::DialogTemplate kDialogs[] = {
+    {kDialogAbout, kCentredPopup, pf::kExStyleCaptionOkButton, 0, 0, 130, 85, u"Corvella", u"System", 8,
+     kAboutItems},
+    {kDialogSearch, kCentredPopup, pf::kExStyleCaptionOkButton, 0, 0, 126, 131, u"Corvella", u"System", 8,
+     kSearchItems},
+    // Dialog 118, "Choose Section": the index, drawn by the program itself in
+    // an empty dialog beside its vertical scroll bar.
+    {kDialogChooseSection, kCentredPopup | pf::kStyleVScroll, pf::kExStyleCaptionOkButton, 0, 0, 160, 160,
+     u"Choose Section", u"System", 8, {}},
 };
 
 const pf::BinaryResource kIcons[] = {{kIconProgram, kProgramIconBytes()}};
-
-// Dialog 118, "Choose Section": the index, drawn by the program itself in an
-// empty dialog with a vertical scroll bar.
-constexpr pf::DialogTemplate kChooseSection{
-    118, pf::kStylePopup | pf::kStyleCaption | pf::kStyleSysMenu | pf::kStyleVScroll | pf::kDialogCenter |
-             pf::kDialogSetFont,
-    pf::kExStyleCaptionOkButton, 0, 0, 160, 160, u"Choose Section", u"System", 8, {}};
-
-const pf::DialogTemplate kDialogs[] = {kChooseSection};
 
 // The course's lessons and index, then the program's own data.
 std::vector<pf::BinaryResource> RcData() {

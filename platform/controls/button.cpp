@@ -158,9 +158,14 @@ void Paint(HWin window, HDc dc) {
     item.item = window;
     item.dc = dc;
     item.rect = client;
+    // The parent draws with the button's own font selected, as it would
+    // draw any other button's text.
+    const HObj oldFont =
+        SelectObject(dc, state->font != nullptr ? state->font : GetStockObject(StockObject::SystemFont));
     if (const HWin parent = GetParent(window)) {
       SendMessage(parent, kMsgDrawItem, static_cast<WParam>(item.controlId), reinterpret_cast<LParam>(&item));
     }
+    if (oldFont != nullptr) SelectObject(dc, oldFont);
     return;
   }
   if (IsRadio(kind) || IsCheckBox(kind)) {

@@ -12,8 +12,8 @@
 //
 // Owner-drawn (kButtonOwnerDraw): the button fills itself white, then asks its
 // parent to draw it with kMsgDrawItem, wParam its id and lParam a DrawItemInfo
-// holding its drawing context (clipped to the button) and client rectangle.
-// The other kinds draw themselves in the control's font (kMsgSetFont).
+// holding its drawing context (clipped to the button, with the button's font
+// selected) and client rectangle. The other kinds draw themselves in the control's font (kMsgSetFont).
 
 #include <cstdint>
 

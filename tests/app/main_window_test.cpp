@@ -43,6 +43,7 @@ class MainWindowTest : public AppFixture {
   void TearDown() override {
     pf::SetPlatformVersion({4, 20});
     AppFixture::TearDown();
+    pf::SetScreenSize(240, 320);  // the next test's screen, whatever this one left
   }
 
   static pf::LResult Key(std::uint32_t key) { return pf::SendMessage(App.MainWindow, pf::kMsgKeyDown, key, 1); }
@@ -186,7 +187,7 @@ TEST_F(MainWindowTest, KeysPageAndScrollWithinTheLesson) {
     Key(pf::kVkPrior);
     EXPECT_EQ(Top(), std::max(0, page - back));
     Key(pf::kVkHome);
-    EXPECT_EQ(Key(pf::kVkReturn), 1);  // no search pattern: nothing
+    EXPECT_EQ(Key(pf::kVkReturn), 0);  // Search Again: with no pattern, nothing
     EXPECT_EQ(Key('Q'), 1);            // other keys are ignored
     EXPECT_EQ(Top(), 0);
 
@@ -434,3 +435,68 @@ TEST_F(MainWindowTest, ExitAndThePositionAreStored) {
 }
 
 }  // namespace
+
+// "SurroundingGutter": a margin of g around the view (the bar apart), kept
+// when the screen changes size, and the tap zones reach into it except
+// below. A gutter wider than the window is not taken off at all.
+TEST_F(MainWindowTest, TheGutterSurroundsTheViewAndTheSizeMessageReachesIt) {
+  const int gutters[] = {0, 12, 5000};
+  for (const int gutter : gutters) {
+    SCOPED_TRACE(gutter);
+    SetDeviceOption(u"SurroundingGutter", gutter);
+    RunOnce(u"", [&] {
+      ArticleView* view = App.View;
+      ASSERT_NE(view, nullptr);
+      EXPECT_EQ(App.Gutter, std::min(gutter, kMaxGutter));
+      // The view's place in the client area, on every side g from the edge
+      // (or nothing when g does not fit), below the command bar.
+      const auto expectPlace = [&](int clientWidth, int clientHeight) {
+        pf::Rect client;
+        pf::GetClientRect(App.MainWindow, &client);
+        EXPECT_EQ(client.Width(), clientWidth);
+        EXPECT_EQ(client.Height(), clientHeight);
+        const int g = App.Gutter;
+        const int gx = clientWidth > 2 * g ? g : 0;
+        const int gy = clientHeight - App.BarHeight > 2 * g ? g : 0;
+        EXPECT_EQ(view->left, gx);
+        EXPECT_EQ(view->top, App.BarHeight + gy);
+        EXPECT_EQ(view->width, clientWidth - 2 * gx);
+        EXPECT_EQ(view->height, clientHeight - 2 * gy - App.BarHeight);
+      };
+      pf::Rect client;
+      pf::GetClientRect(App.MainWindow, &client);
+      const int width = client.Width();
+      const int height = client.Height();
+      expectPlace(width, height);
+
+      // A larger screen: the main window's size message lays the view out
+      // for its new size, gutter and all; more text fits a row.
+      const int rows = view->rowCount;
+      ASSERT_TRUE(pf::ResizeScreen(400, 480));
+      expectPlace(width + 160, height + 160);
+      EXPECT_LT(view->rowCount, rows);
+      ASSERT_TRUE(pf::ResizeScreen(240, 320));
+      expectPlace(width, height);
+      EXPECT_EQ(view->rowCount, rows);
+
+      // Taps: left and right halves; the gutter left of the view pages back,
+      // the one right of it forward, the one below does nothing.
+      const int g = App.Gutter;
+      if (2 * g >= width) return;
+      App.Flags = (App.Flags & ~kFlagTapZonesVertical) | kFlagTapScrolling;
+      const auto tapMoves = [&](int x, int y) {
+        view->topLine = 5;
+        PaintArticle(view, true);
+        Tap(x, y);
+        return Top() - 5;
+      };
+      const int middle = view->top + view->height / 2;
+      EXPECT_LT(tapMoves(view->left - g, middle), 0);
+      EXPECT_GT(tapMoves(view->left + view->width + g, middle), 0);
+      EXPECT_EQ(tapMoves(view->left - g - 1, middle), 0);
+      EXPECT_EQ(tapMoves(view->left + view->width + g + 1, middle), 0);
+      EXPECT_LT(tapMoves(view->left + 2, view->top - g), 0);
+      EXPECT_EQ(tapMoves(view->left + 2, view->top + view->height + 1), 0);
+    });
+  }
+}

@@ -714,7 +714,7 @@ std::map<std::string, std::string> Settings(const fs::path& registry) {
   std::istringstream in(ReadFile(registry));
   std::string line;
   while (std::getline(in, line)) {
-    for (const char* name : {"\"Lesson\"=", "\"Bookmarks\"=", "\"Flags\"="}) {
+    for (const char* name : {"\"Lesson\"=", "\"Bookmarks\"=", "\"Flags\"=", "\"LastPosition\"="}) {
       if (line.rfind(name, 0) == 0) values[name] = line.substr(std::strlen(name));
     }
   }
@@ -744,7 +744,7 @@ TEST_F(ProgramTest, CloseFromOutsideWithTheGoMenuOrTheBookmarkPromptOpenKeepsThe
     return Settings(base / "registry.reg");
   };
   const auto expected = runIn("plain", changes + "quit\n", false);
-  ASSERT_EQ(expected.size(), 3u);
+  ASSERT_EQ(expected.size(), 4u);
   EXPECT_NE(expected.at("\"Bookmarks\"="), "hex:00,00");
   struct Case {
     const char* name;
@@ -764,6 +764,77 @@ TEST_F(ProgramTest, CloseFromOutsideWithTheGoMenuOrTheBookmarkPromptOpenKeepsThe
       EXPECT_EQ(runIn(name, script, signal), expected) << name;
     }
   }
+}
+
+// Real input through the X server, as a user gives it: keys (one with Ctrl
+// held), clicks on the lesson and on the bar's Go button, and text typed
+// into the menu that opens. The window shows what a headless run of the same
+// input shows, step by step, and closing the window writes the settings the
+// headless run wrote.
+TEST_F(DesktopTest, RealClicksKeysAndTextReachTheProgramAndClosingTheWindowWritesTheSettings) {
+  Xvfb xvfb;
+  if (!xvfb.Installed()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+  ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
+  const std::string testFont =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Tarnwick\\Corvella]\n"
+      "\"FontName\"=\"Corvella Test\"\n";
+  std::ofstream(dir_ / "registry.reg", std::ios::binary) << testFont;
+
+  // The same input, headless: a picture after each step, and the settings.
+  const fs::path other = dir_ / "headless";
+  fs::create_directories(other / "run");
+  chmod((other / "run").c_str(), 0700);
+  std::ofstream(other / "registry.reg", std::ios::binary) << testFont;
+  std::ofstream(other / "s.txt") << "screenshot first.png\n"
+                                    "key Right\nscreenshot right.png\n"
+                                    "tap 120 300\nscreenshot paged.png\n"
+                                    "tap 18 41\ntype n\nscreenshot typed.png\n"
+                                    "key Ctrl+Home\nkey Next\nscreenshot end.png\n"
+                                    "quit\n";
+  {
+    Child headless({CORVELLA_EXE, "--script", "s.txt"}, other, Env(other), other / "stderr.txt");
+    ASSERT_EQ(headless.Wait(std::chrono::seconds(60)), 0) << ReadFile(other / "stderr.txt");
+  }
+  std::map<std::string, Picture> expected;
+  for (const char* name : {"first", "right", "paged", "typed", "end"}) {
+    ASSERT_TRUE(ReadPng((other / (std::string(name) + ".png")).string(), &expected[name])) << name;
+  }
+  // Each step shows something new.
+  const auto differ = [&](const char* a, const char* b) { return expected[a].pixels != expected[b].pixels; };
+  ASSERT_TRUE(differ("first", "right") && differ("right", "paged") && differ("paged", "typed") &&
+              differ("typed", "end") && differ("first", "end"));
+  const auto headlessSettings = Settings(other / "registry.reg");
+
+  Child program({CORVELLA_EXE, "--scale", "2"}, dir_, DesktopEnv(xvfb), dir_ / "stderr.txt");
+  const auto x = ConnectTo(xvfb);
+  ASSERT_TRUE(x->Connected());
+  ASSERT_TRUE(x->HasXTest()) << "Xvfb without its test extension";
+  ASSERT_GT(WaitForPicture(*x, program, expected["first"], 2), 0.99) << ReadFile(dir_ / "stderr.txt");
+  ASSERT_TRUE(x->FocusWindowTitled("Corvella"));
+
+  ASSERT_TRUE(x->PressKeys({"Right"}));
+  EXPECT_GT(WaitForPicture(*x, program, expected["right"], 2), 0.99) << "the key Right";
+  // A click on the lower half of the lesson pages on (the middle of the
+  // 2 x 2 window pixels of screen pixel (120, 300)).
+  ASSERT_TRUE(x->ClickInWindowTitled("Corvella", 2 * 120 + 1, 2 * 300 + 1));
+  EXPECT_GT(WaitForPicture(*x, program, expected["paged"], 2), 0.99) << "the click on the lesson";
+  // The Go menu, and "n" typed as text alone: Next Article.
+  ASSERT_TRUE(x->ClickInWindowTitled("Corvella", 2 * 18 + 1, 2 * 41 + 1));
+  ASSERT_TRUE(x->TypeText(U"n"));
+  EXPECT_GT(WaitForPicture(*x, program, expected["typed"], 2), 0.99) << "the typed text in the menu";
+  ASSERT_TRUE(x->PressKeys({"Control_L", "Home"}));
+  ASSERT_TRUE(x->PressKeys({"Next"}));
+  EXPECT_GT(WaitForPicture(*x, program, expected["end"], 2), 0.99) << "Ctrl+Home and Page Down";
+
+  // Closed by the window's close button: exit code 0 and the settings of the
+  // run in the file, as the headless run left them.
+  ASSERT_TRUE(x->CloseWindowTitled("Corvella"));
+  EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 0) << ReadFile(dir_ / "stderr.txt");
+  const auto settings = Settings(dir_ / "registry.reg");
+  EXPECT_EQ(settings, headlessSettings);
+  // Paged down: a position only the close can have written.
+  ASSERT_EQ(settings.count("\"LastPosition\"="), 1u);
+  EXPECT_NE(settings.at("\"LastPosition\"="), "dword:00000000");
 }
 
 }  // namespace

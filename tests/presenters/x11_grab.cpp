@@ -3,7 +3,11 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstring>
 
@@ -216,6 +220,96 @@ bool XConnection::SizeOfWindowTitled(const std::string& title, int* width, int* 
   if (windows.empty() || XGetWindowAttributes(display, windows.front(), &attributes) == 0) return false;
   *width = attributes.width;
   *height = attributes.height;
+  return true;
+}
+
+bool XConnection::HasXTest() {
+  if (display_ == nullptr) return false;
+  int event = 0;
+  int error = 0;
+  int major = 0;
+  int minor = 0;
+  return XTestQueryExtension(static_cast<Display*>(display_), &event, &error, &major, &minor) != 0;
+}
+
+bool XConnection::ClickInWindowTitled(const std::string& title, int x, int y) {
+  if (display_ == nullptr) return false;
+  Display* display = static_cast<Display*>(display_);
+  const std::vector<Window> windows = WindowsTitled(display, title);
+  if (windows.empty()) return false;
+  const Window root = XDefaultRootWindow(display);
+  int rootX = 0;
+  int rootY = 0;
+  Window child = 0;
+  if (XTranslateCoordinates(display, windows.front(), root, x, y, &rootX, &rootY, &child) == 0) return false;
+  XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+  XSync(display, False);
+  XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+  XSync(display, False);
+  XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+  XSync(display, False);
+  // Away from the window: nothing stays under the pointer.
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, root, &attributes);
+  XTestFakeMotionEvent(display, -1, attributes.width - 1, attributes.height - 1, CurrentTime);
+  XSync(display, False);
+  return true;
+}
+
+bool XConnection::PressKeys(const std::vector<std::string>& keysyms) {
+  if (display_ == nullptr) return false;
+  Display* display = static_cast<Display*>(display_);
+  std::vector<unsigned> codes;
+  for (const std::string& name : keysyms) {
+    const KeySym sym = XStringToKeysym(name.c_str());
+    const unsigned code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+    if (code == 0) return false;
+    codes.push_back(code);
+  }
+  for (unsigned code : codes) {
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XSync(display, False);
+  }
+  for (auto it = codes.rbegin(); it != codes.rend(); ++it) {
+    XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    XSync(display, False);
+  }
+  return true;
+}
+
+bool XConnection::TypeText(const std::u32string& text) {
+  if (display_ == nullptr) return false;
+  Display* display = static_cast<Display*>(display_);
+  int minCode = 0;
+  int maxCode = 0;
+  XDisplayKeycodes(display, &minCode, &maxCode);
+  int perCode = 0;
+  KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
+  if (map == nullptr) return false;
+  // Free keys, from the top of the map down (the low codes are the keys
+  // of a standard keyboard).
+  std::vector<int> spare;
+  for (int code = maxCode; code >= minCode && spare.size() < text.size(); --code) {
+    bool free = true;
+    for (int i = 0; i < perCode; ++i) free = free && map[(code - minCode) * perCode + i] == NoSymbol;
+    if (free) spare.push_back(code);
+  }
+  XFree(map);
+  if (spare.size() < text.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // Latin-1 keysyms are their code points; the rest are 0x01000000 + it.
+    KeySym sym = text[i] < 0x100 ? static_cast<KeySym>(text[i]) : static_cast<KeySym>(0x01000000 + text[i]);
+    KeySym both[2] = {sym, sym};
+    XChangeKeyboardMapping(display, spare[i], 2, both, 1);
+  }
+  XSync(display, False);
+  // The window's client hears of the new map before the keys come.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    XTestFakeKeyEvent(display, static_cast<unsigned>(spare[i]), True, CurrentTime);
+    XTestFakeKeyEvent(display, static_cast<unsigned>(spare[i]), False, CurrentTime);
+    XSync(display, False);
+  }
   return true;
 }
 

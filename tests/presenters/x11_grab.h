@@ -58,6 +58,24 @@ class XConnection {
   // not; false when there is none.
   bool SizeOfWindowTitled(const std::string& title, int* width, int* height);
 
+  // Real input through the X server's test extension (XTest), as a user's
+  // mouse and keyboard give it: the server sends the events to the window
+  // under the pointer or with the focus, and to nobody else.
+  // Whether the server has the extension.
+  bool HasXTest();
+  // A click of the left button at (x, y) inside the window titled `title`;
+  // the pointer then leaves the window. False when there is no such window.
+  bool ClickInWindowTitled(const std::string& title, int x, int y);
+  // Presses the keys named by `keysyms` (X keysym names such as
+  // "Control_L", "Right") in order and releases them in reverse, sent to
+  // the window with the focus. False when a name is not a key of the map.
+  bool PressKeys(const std::vector<std::string>& keysyms);
+  // Types `text` (code points) as a keyboard layout that has them would:
+  // each character is put on a key the map leaves free, which is then
+  // pressed. Such keys stand for no key of a standard keyboard, so what
+  // arrives is the text alone. False when the map has too few free keys.
+  bool TypeText(const std::u32string& text);
+
  private:
   void* display_ = nullptr;  // Display*
 };

@@ -351,14 +351,46 @@ TEST_F(RegistryTest, UnwritableLocationFailsCleanly) {
   EXPECT_EQ(k, nullptr);
 }
 
+// A directory the writer may not change: the write fails and the old file
+// stays. Permissions do not bind root, so as root the write is made by a
+// child that has given its rights up (the directory handed to "nobody"
+// first); where even that is not allowed (a container without the right to
+// change user), the temporary file's creation is made to fail as the
+// directory would make it fail. The test runs for everyone.
 TEST_F(RegistryTest, ReadOnlyDirectoryKeepsTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions don't bind root";
   ASSERT_EQ(Put(u"Flags", pf::kRegNumber, Bytes{1, 2, 3, 4}), 0);
   const std::string before = ReadFile(file_);
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_NE(Put(u"Flags", pf::kRegNumber, Bytes{5, 6, 7, 8}), 0);
-  fs::permissions(dir_, fs::perms::owner_all);
+  const bool root = ::geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
+  if (root) {
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+      ASSERT_EQ(::chown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+    }
+    ASSERT_EQ(::chown(dir_.c_str(), kNobody, kNobody), 0);
+  }
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(3);
+    if (::access(dir_.c_str(), W_OK) != 0) ::_exit(4);  // the directory is the writer's own
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access(dir_.c_str(), W_OK) == 0) ::_exit(5);  // and now it may not change it
+    const long rc = Put(u"Flags", pf::kRegNumber, Bytes{5, 6, 7, 8});
+    fs::permissions(dir_, fs::perms::owner_all);
+    ::_exit(rc == pf::kRegCantWrite ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (root && WEXITSTATUS(status) == 3) {
+    pf::SetRegistryWriteFault(pf::RegWriteFault::CreateTemp);
+    EXPECT_EQ(Put(u"Flags", pf::kRegNumber, Bytes{5, 6, 7, 8}), pf::kRegCantWrite);
+    pf::SetRegistryWriteFault(pf::RegWriteFault::None);
+  } else {
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write did not fail as it should; 4, 5: no read-only directory";
+  }
   EXPECT_EQ(ReadFile(file_), before);
+  EXPECT_EQ(DirEntries().size(), 2u);  // the file and its lock file, no temporary file
 }
 
 TEST_F(RegistryTest, DamagedFileIsKeptAsideAndReadsAsEmpty) {

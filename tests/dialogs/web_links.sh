@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The real program, headless, with $BROWSER set to a small program that
+# records each address it is given: F1 opens the about box, a tap on its link
+# opens the web site and leaves the box open, OK closes it, and Go > Check For
+# Updates opens the update address.
+#   web_links.sh EXE WEB_SITE UPDATE_SERVER
+set -euo pipefail
+exe=$1
+site=$2
+server=$3
+dir=$(mktemp -d)
+cleanup() { rm -rf "$dir"; }
+trap cleanup EXIT
+unset DISPLAY WAYLAND_DISPLAY
+export XDG_RUNTIME_DIR=$dir/run CORVELLA_REGISTRY=$dir/registry.reg
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+fail() { echo "web_links: $*" >&2; exit 1; }
+
+# A font is stored, so that no font dialog comes first.
+printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
+  '[HKEY_CURRENT_USER\Software\Tarnwick\Corvella]' '"FontName"="DejaVu Sans"' >"$CORVELLA_REGISTRY"
+cat >"$dir/browser" <<SCRIPT
+#!/bin/sh
+printf '%s|%s\n' "\$#" "\$1" >>"$dir/opened.txt"
+SCRIPT
+chmod +x "$dir/browser"
+export BROWSER=$dir/browser
+
+# The link lies at (7, 58) dialog units in the box centred on the screen;
+# "Check For Updates" is the second item of the Go menu.
+cat >"$dir/script.txt" <<SCRIPT
+key F1
+screenshot $dir/about.png
+tap 60 217
+screenshot $dir/after-link.png
+tap 224 103
+tap 19 42
+tap 60 81
+quit
+SCRIPT
+timeout 30 "$exe" --script "$dir/script.txt" || fail "the program failed"
+for _ in $(seq 100); do
+  [ "$(wc -l <"$dir/opened.txt" 2>/dev/null || echo 0)" -ge 2 ] && break
+  sleep 0.05
+done
+[ -f "$dir/opened.txt" ] || fail "the browser was never started"
+expected="1|$site
+1|$server/cgi-bin/upgrade?p=arm/Tarnwick/Corvella&v=1.84b"
+[ "$(cat "$dir/opened.txt")" = "$expected" ] || fail "opened: $(cat "$dir/opened.txt"); expected: $expected"
+# The box was still open after the link: the two pictures are alike.
+cmp -s "$dir/about.png" "$dir/after-link.png" || fail "the about box changed when its link was tapped"
+echo "web_links: ok"
