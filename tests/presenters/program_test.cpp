@@ -433,15 +433,8 @@ class DesktopTest : public ProgramTest {
   std::map<std::string, std::string> DesktopEnv(const Xvfb& xvfb) {
     auto env = Env(dir_);
     env["DISPLAY"] = xvfb.Display();
-    // SDL keeps a D-Bus connection whose library never frees its last buffer,
-    // and the X and GL libraries it loads leave blocks whose stacks the
-    // sanitizer runtime's fast unwinder loses, so they cannot be told apart
-    // by a suppression. A sanitizer build's leak check would fail the
-    // program's exit for them: it is off for the desktop window only (every
-    // headless test still checks the program's own memory).
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + (asan != nullptr && *asan ? ":" : "") +
-                          "detect_leaks=0";
+    // The leak check stays on: the libraries' own blocks it must not count
+    // are listed in platform/font.cpp, each with what it is.
     return env;
   }
 
