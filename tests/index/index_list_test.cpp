@@ -250,7 +250,9 @@ TEST_F(IndexListTest, OutOfMemoryAtAnyAllocationLeavesASoundList) {
       visible += (l->lines[i].flags & kIndexVisible) != 0 ? 1 : 0;
       ASSERT_LE(l->lines[i].textOffset + l->lines[i].textLength, size);
     }
-    if (l->lines != nullptr) EXPECT_EQ(l->lines[i].flags, 0);
+    if (l->lines != nullptr) {
+      EXPECT_EQ(l->lines[i].flags, 0);
+    }
     EXPECT_EQ(visible, l->visibleCount);
     if (result == 0) {
       EXPECT_EQ(l->lineCount, 450) << "three lines an entry in 60 - 26 pixels";
