@@ -13,6 +13,7 @@
 #include "content/article_document.h"
 #include "content/lesson_resource.h"
 #include "dialogs/about_box.h"
+#include "dialogs/font_dialog.h"
 #include "index/bookmarks.h"
 #include "index/choose_section.h"
 #include "platform/controls/commandbar.h"
@@ -370,6 +371,9 @@ int DoCommand(pf::HWin window, int command) {
       return 0;
     case kCmdExit:
       pf::DestroyWindow(window);
+      return 0;
+    case kCmdFont:
+      ChooseFontForView(window, false);
       return 0;
     case kCmdAbout:
       ShowAboutBox(window);

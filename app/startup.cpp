@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "calendar/schedule.h"
 #include "content/book_code.h"
+#include "dialogs/font_dialog.h"
 #include "index/bookmarks.h"
 #include "platform/constants.h"
 #include "platform/gdi.h"
@@ -113,6 +114,10 @@ pf::HWin StartMainWindow(int showMode) {
   }
   pf::ShowWindow(window, showMode);
   pf::UpdateWindow(window);
+  // The first run: the reader chooses a font before anything else. (Should
+  // the program be closed meanwhile, the message loop still runs and ends at
+  // the quit message that ShutDown posted.)
+  if (App.Font.FontName[0] == u'\0') ChooseFontForView(window, true);
   return window;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/constants.h"
 #include "platform/controls/button.h"
 #include "platform/controls/edit.h"
+#include "platform/controls/listbox.h"
 #include "platform/controls/static.h"
 #include "platform/dialog.h"
 #include "platform/resource.h"
@@ -29,6 +30,7 @@ constexpr std::uint16_t kBitmapPage = 203;
 constexpr std::uint16_t kBitmapAbout = 113;
 constexpr std::uint16_t kBitmapSearchKeyboard = 119;
 constexpr std::uint16_t kDialogAbout = 103;
+constexpr std::uint16_t kDialogFont = 105;
 constexpr std::uint16_t kDialogSearch = 115;
 constexpr std::uint16_t kDialogChooseSection = 118;
 
@@ -120,6 +122,22 @@ constexpr pf::DialogItemTemplate kAboutItems[] = {
      0, 7, 58, 100, 8},
 };
 
+// Dialog 105, "Choose Font": the faces, the sizes, the sample and the two
+// encodings offered ("224" and "5D0"). The dialog places the controls again
+// for whatever size the shell gives it.
+constexpr std::uint32_t kFontList = pf::kListStyleNotify | pf::kStyleVScroll | pf::kStyleBorder | pf::kStyleTabStop |
+                                    pf::kStyleGroup | pf::kListStyleNoIntegralHeight | pf::kStyleVisible;
+constexpr pf::DialogItemTemplate kFontItems[] = {
+    {pf::kClassListBox, u"", 1001, kFontList | pf::kListStyleSort, 0, 7, 7, 107, 94},
+    {pf::kClassListBox, u"", 1006, kFontList, 0, 120, 44, 25, 56},
+    {pf::kClassEdit, u"", 1002,
+     pf::kEditStyleMultiLine | pf::kEditStyleRight | pf::kEditStyleAutoVScroll | pf::kStyleBorder | pf::kStyleTabStop |
+         pf::kStyleVisible,
+     0, 7, 106, 138, 50},
+    {pf::kClassButton, u"224", 1004, pf::kButtonAutoRadio | pf::kStyleVisible, 0, 116, 19, 29, 10},
+    {pf::kClassButton, u"5D0", 1005, pf::kButtonAutoRadio | pf::kStyleVisible, 0, 116, 31, 29, 10},
+};
+
 // Dialog 115, the search dialog: the label, the pattern box (1013) and the
 // keyboard picture 119, which takes the bitmap's size (154 x 95 pixels).
 constexpr pf::DialogItemTemplate kSearchItems[] = {
@@ -132,6 +150,8 @@ constexpr pf::DialogItemTemplate kSearchItems[] = {
 };
 
 const pf::DialogTemplate kDialogs[] = {
+    {kDialogFont, kCentredPopup, pf::kExStyleCaptionOkButton, 0, 0, 152, 167, u"Choose Font", u"System", 8,
+     kFontItems},
     {kDialogAbout, kCentredPopup, pf::kExStyleCaptionOkButton, 0, 0, 130, 85, u"Corvella", u"System", 8,
      kAboutItems},
     {kDialogSearch, kCentredPopup, pf::kExStyleCaptionOkButton, 0, 0, 126, 131, u"Corvella", u"System", 8,

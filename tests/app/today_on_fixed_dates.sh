@@ -33,6 +33,9 @@ fresh() {
   [ -z "$dir" ] || rm -rf "$dir"
   dir=$(mktemp -d)
   export XDG_RUNTIME_DIR=$dir CORVELLA_REGISTRY=$dir/registry.reg
+  # A font chosen: the run does not begin with the first run's font dialog.
+  printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
+    '[HKEY_CURRENT_USER\Software\Tarnwick\Corvella]' '"FontName"="DejaVu Sans"' >"$CORVELLA_REGISTRY"
 }
 trap '[ -z "$dir" ] || rm -rf "$dir"' EXIT
 value() { grep "^\"$1\"=" "$CORVELLA_REGISTRY" | cut -d= -f2-; }
@@ -81,6 +84,7 @@ wait "$pid" || fail "first copy's exit code"
 if [ "$mode" = override ]; then
   # Only a real date is taken: anything else stops the program at once.
   fresh
+  rm -f "$CORVELLA_REGISTRY"
   for bad in 2009-02-29 2008-13-01 2008-9-30 20080930 '2008-09-30 ' 1899-12-31 2008-09-3x; do
     status=0
     CORVELLA_TODAY=$bad "$exe" --headless 2>"$dir/err.txt" || status=$?

@@ -138,6 +138,14 @@ class ProgramTest : public ::testing::Test {
             {"WAYLAND_DISPLAY", ""}};
   }
 
+  // A settings file with a font chosen, so that the run does not begin with
+  // the first run's "Choose Font".
+  static void SeedFontName(const fs::path& base) {
+    std::ofstream(base / "registry.reg", std::ios::binary)
+        << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Tarnwick\\Corvella]\n"
+           "\"FontName\"=\"DejaVu Sans\"\n";
+  }
+
   void WriteScript(const std::string& name, const std::string& text) const {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
@@ -586,6 +594,8 @@ TEST_F(DesktopTest, TheScreenFollowsTheWindowsSizeAndIsDrawnWithoutGl) {
   const fs::path other = dir_ / "headless";
   fs::create_directories(other / "run");
   chmod((other / "run").c_str(), 0700);
+  SeedFontName(other);
+  SeedFontName(dir_);
   std::ofstream(other / "s.txt") << "screenshot wide.png\nwheel -1\nscreenshot scrolled.png\nquit\n";
   {
     Child headless({CORVELLA_EXE, "--screen", "600x450", "--script", "s.txt"}, other, Env(other),
@@ -649,6 +659,7 @@ TEST_F(DesktopTest, ASecondStartBringsAHiddenWindowBackOnItsLessonAndOneInFrontT
   if (!xvfb.Installed()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
   ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
   // Today's lesson, then the next one chosen by hand.
+  SeedFontName(dir_);
   WriteScript("s.txt", "quit\n");
   ASSERT_EQ(Run({"--script", "s.txt"}).code, 0);
   const int today = StoredLesson(dir_ / "registry.reg");
@@ -721,6 +732,7 @@ TEST_F(ProgramTest, CloseFromOutsideWithTheGoMenuOrTheBookmarkPromptOpenKeepsThe
     const fs::path base = dir_ / name;
     fs::create_directories(base / "run");
     chmod((base / "run").c_str(), 0700);
+    SeedFontName(base);
     std::ofstream(base / "s.txt", std::ios::binary) << script;
     Child program({CORVELLA_EXE, "--script", "s.txt"}, base, Env(base), base / "stderr.txt");
     if (signal) {
