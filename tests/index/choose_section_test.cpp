@@ -197,9 +197,9 @@ TEST_F(ChooseSectionTest, KeysMoveOneLineAndTheScrollBarItsOwnAmounts) {
       [&] {
         ASSERT_NE(List(), nullptr);
         // Open three months so that there is something to scroll.
-        for (std::uint16_t number : {0x3FD7, 0x3FED, 0x3FFE}) {  // from below, so that each is in view
+        for (const int number : {0x3FD7, 0x3FED, 0x3FFE}) {  // from below, so that each is in view
           pf::SendMessage(Dialog(), pf::kMsgLButtonDown, 0,
-                          Point(List()->left + List()->width - 1, RowTop(LineOf(0x8000 | number)) + 1));
+                          Point(List()->left + List()->width - 1, RowTop(LineOf(static_cast<std::uint16_t>(0x8000 | number))) + 1));
         }
         IndexList* l = List();
         ASSERT_GT(l->maxTopLine, 20);
