@@ -160,6 +160,10 @@ bool FontconfigReady() {
   return ready;
 }
 
+// A glyph for a code point `font`'s face lacks (see LoadGlyph); false when
+// none could be found.
+bool LoadMissingGlyph(const FontData& font, char16_t cp, Glyph& g);
+
 }  // namespace
 
 // A face at one pixel size: the shared part of font objects.
@@ -177,6 +181,8 @@ struct FontData {
   // Real face (owned).
   FT_Face face = nullptr;
   bool embolden = false;
+  long em26 = 0;      // the em size in 1/64 pixels
+  int weight = 400;   // as asked for (a fallback face is made alike)
 
   GlyphCache glyphs;
 
@@ -233,9 +239,20 @@ struct FontData {
     g.coverage.assign(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height), 255);
   }
 
+  // A code point the face lacks is not left to the face's "missing" glyph
+  // (an empty box, or nothing): a pointed Hebrew letter of the presentation
+  // forms is put together from the face's letter and point, and anything
+  // else is taken from an installed face that has it, at the same size.
   void LoadGlyph(char16_t cp, Glyph& g) const {
     if (!face) return;
     const FT_UInt index = FT_Get_Char_Index(face, cp);
+    if (index == 0 && LoadMissingGlyph(*this, cp, g)) return;
+    RenderIndex(index, g);
+  }
+
+  // Renders the face's glyph `index` (0: its "missing" glyph).
+  void RenderIndex(FT_UInt index, Glyph& g) const {
+    if (!face) return;
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0) return;
     FT_GlyphSlot slot = face->glyph;
     if (embolden) FT_GlyphSlot_Embolden(slot);
@@ -435,6 +452,8 @@ std::shared_ptr<FontData> LoadRealFont(const FaceLocation& location, int height,
   if (FT_Set_Char_Size(face, 0, em26, 72, 72) != 0) return nullptr;
 
   data->family = location.family;
+  data->em26 = em26;
+  data->weight = weight;
   TextMetrics& m = data->metrics;
   const double scale = (static_cast<double>(em26) / 64.0) / upem;
   m.height = cell;
@@ -454,6 +473,165 @@ std::shared_ptr<FontData> LoadRealFont(const FaceLocation& location, int height,
   r.fonts.emplace(key, data);
   TrimFonts();
   return data;
+}
+
+// ---------------------------------------------------------------------------
+// Glyphs a face lacks
+
+// The canonical decompositions of the Hebrew presentation forms that are a
+// letter with points (U+FB1D..U+FB4E): the letter, then one or two points.
+struct PointedForm {
+  char16_t form;
+  char16_t letter;
+  char16_t points[2];
+};
+constexpr PointedForm kPointedForms[] = {
+    {0xFB1D, 0x05D9, {0x05B4, 0}}, {0xFB1F, 0x05F2, {0x05B7, 0}}, {0xFB2A, 0x05E9, {0x05C1, 0}},
+    {0xFB2B, 0x05E9, {0x05C2, 0}}, {0xFB2C, 0x05E9, {0x05BC, 0x05C1}}, {0xFB2D, 0x05E9, {0x05BC, 0x05C2}},
+    {0xFB2E, 0x05D0, {0x05B7, 0}}, {0xFB2F, 0x05D0, {0x05B8, 0}}, {0xFB30, 0x05D0, {0x05BC, 0}},
+    {0xFB31, 0x05D1, {0x05BC, 0}}, {0xFB32, 0x05D2, {0x05BC, 0}}, {0xFB33, 0x05D3, {0x05BC, 0}},
+    {0xFB34, 0x05D4, {0x05BC, 0}}, {0xFB35, 0x05D5, {0x05BC, 0}}, {0xFB36, 0x05D6, {0x05BC, 0}},
+    {0xFB38, 0x05D8, {0x05BC, 0}}, {0xFB39, 0x05D9, {0x05BC, 0}}, {0xFB3A, 0x05DA, {0x05BC, 0}},
+    {0xFB3B, 0x05DB, {0x05BC, 0}}, {0xFB3C, 0x05DC, {0x05BC, 0}}, {0xFB3E, 0x05DE, {0x05BC, 0}},
+    {0xFB40, 0x05E0, {0x05BC, 0}}, {0xFB41, 0x05E1, {0x05BC, 0}}, {0xFB43, 0x05E3, {0x05BC, 0}},
+    {0xFB44, 0x05E4, {0x05BC, 0}}, {0xFB46, 0x05E6, {0x05BC, 0}}, {0xFB47, 0x05E7, {0x05BC, 0}},
+    {0xFB48, 0x05E8, {0x05BC, 0}}, {0xFB49, 0x05E9, {0x05BC, 0}}, {0xFB4A, 0x05EA, {0x05BC, 0}},
+    {0xFB4B, 0x05D5, {0x05B9, 0}}, {0xFB4C, 0x05D1, {0x05BF, 0}}, {0xFB4D, 0x05DB, {0x05BF, 0}},
+    {0xFB4E, 0x05E4, {0x05BF, 0}},
+};
+
+const PointedForm* FindPointedForm(char16_t cp) {
+  for (const PointedForm& form : kPointedForms) {
+    if (form.form == cp) return &form;
+  }
+  return nullptr;
+}
+
+// An installed face that has `cp`, by fontconfig's choice (cached per code
+// point); none when no face has it.
+std::optional<FaceLocation> FaceWithCodePoint(char16_t cp) {
+  static std::map<char16_t, std::optional<FaceLocation>>& found =
+      *new std::map<char16_t, std::optional<FaceLocation>>;  // lives for the whole run
+  if (auto it = found.find(cp); it != found.end()) return it->second;
+  std::optional<FaceLocation> location;
+  if (FontconfigReady()) {
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* wanted = FcCharSetCreate();
+    if (pattern && wanted && FcCharSetAddChar(wanted, cp)) {
+      FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+      FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+      FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+      FcDefaultSubstitute(pattern);
+      FcResult result = FcResultNoMatch;
+      if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcCharSet* has = nullptr;
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && has &&
+            FcCharSetHasChar(has, cp) && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+          FaceLocation face;
+          face.path = reinterpret_cast<const char*>(file);
+          if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) face.index = index;
+          location = face;
+        }
+        FcPatternDestroy(match);
+      }
+    }
+    if (wanted) FcCharSetDestroy(wanted);
+    if (pattern) FcPatternDestroy(pattern);
+  }
+  found.emplace(cp, location);
+  return location;
+}
+
+// `cp` as `font`'s face draws it, or from another face at the same em size;
+// false when no installed face has it.
+bool GlyphFromAnyFace(const FontData& font, char16_t cp, Glyph& g) {
+  if (const FT_UInt index = FT_Get_Char_Index(font.face, cp); index != 0) {
+    font.RenderIndex(index, g);
+    return true;
+  }
+  const std::optional<FaceLocation> location = FaceWithCodePoint(cp);
+  if (!location) return false;
+  const int em = static_cast<int>(std::max(1L, (font.em26 + 32) / 64));
+  const std::shared_ptr<FontData> other = LoadRealFont(*location, -em, font.weight);
+  if (!other || !other->face) return false;
+  const FT_UInt index = FT_Get_Char_Index(other->face, cp);
+  if (index == 0) return false;
+  other->RenderIndex(index, g);
+  return true;
+}
+
+// Puts a point's picture into the letter's: `dx` is where the point's pen
+// position lies relative to the letter's.
+void AddInk(Glyph& into, const Glyph& mark, int dx) {
+  if (mark.width <= 0 || mark.height <= 0) return;
+  if (into.width <= 0 || into.height <= 0) {
+    into.left = mark.left + dx;
+    into.top = mark.top;
+    into.width = mark.width;
+    into.height = mark.height;
+    into.coverage = mark.coverage;
+    return;
+  }
+  const int left = std::min(into.left, mark.left + dx);
+  const int right = std::max(into.left + into.width, mark.left + dx + mark.width);
+  const int top = std::max(into.top, mark.top);
+  const int bottom = std::min(into.top - into.height, mark.top - mark.height);
+  Glyph merged;
+  merged.advance = into.advance;
+  merged.left = left;
+  merged.top = top;
+  merged.width = right - left;
+  merged.height = top - bottom;
+  merged.coverage.assign(static_cast<std::size_t>(merged.width) * static_cast<std::size_t>(merged.height), 0);
+  const auto paint = [&merged](const Glyph& from, int x0) {
+    for (int row = 0; row < from.height; ++row) {
+      const int y = merged.top - from.top + row;
+      for (int col = 0; col < from.width; ++col) {
+        const int x = x0 + from.left - merged.left + col;
+        std::uint8_t& out = merged.coverage[static_cast<std::size_t>(y) * merged.width + x];
+        out = std::max(out, from.coverage[static_cast<std::size_t>(row) * from.width + col]);
+      }
+    }
+  };
+  paint(into, 0);
+  paint(mark, dx);
+  into = std::move(merged);
+}
+
+bool LoadMissingGlyph(const FontData& font, char16_t cp, Glyph& g) {
+  // Nothing to look for: controls and halves of surrogate pairs.
+  if (cp < 0x20 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  if (const PointedForm* form = FindPointedForm(cp)) {
+    Glyph letter;
+    if (GlyphFromAnyFace(font, form->letter, letter)) {
+      // Each point over the letter's ink: the shin dot at its right end, the
+      // sin dot at its left end, every other point centred; its height as
+      // the face sets it.
+      const int inkLeft = letter.width > 0 ? letter.left : 0;
+      const int inkRight = letter.width > 0 ? letter.left + letter.width : letter.advance;
+      Glyph composed = letter;
+      for (const char16_t point : form->points) {
+        if (point == 0) continue;
+        Glyph mark;
+        if (!GlyphFromAnyFace(font, point, mark) || mark.width <= 0) continue;
+        int dx = 0;
+        if (point == 0x05C1) {
+          dx = inkRight - (mark.left + mark.width);
+        } else if (point == 0x05C2) {
+          dx = inkLeft - mark.left;
+        } else {
+          dx = (inkLeft + inkRight) / 2 - (mark.left + mark.width / 2);
+        }
+        AddInk(composed, mark, dx);
+      }
+      composed.advance = letter.advance;
+      g = std::move(composed);
+      return true;
+    }
+  }
+  return GlyphFromAnyFace(font, cp, g) && cp != 0;
 }
 
 std::shared_ptr<FontData> Resolve(const FontDescription& description) {

@@ -70,25 +70,133 @@ bool MatchPart(const std::uint8_t* text, const std::uint8_t* folded, std::size_t
 
 // Patterns of the program have at most 33 bytes; longer ones match nothing.
 constexpr std::size_t kFoldedPatternMax = 256;
+// Parts (a part ends at each star) that may get a bit-parallel table; those
+// after them are matched by MatchPart alone. A pattern of 33 bytes has at
+// most 17.
+constexpr std::size_t kTabledParts = 17;
+constexpr std::size_t kTabledSegmentMax = 64;
 
-}  // namespace
+// One part of a pattern, ready for the bit-parallel pass: its segment is the
+// bytes from its last one down to the first star met going down (all of them
+// when it has none), seg[i] = folded[n - 1 - i]. masks[b] has bit i set when a
+// text byte b (not a mark) matches seg[i]: the same fold, or seg[i] a '?'
+// that is not the part's last byte.
+struct PartTable {
+  std::size_t n = 0;         // the part: folded[0 .. n - 1]
+  std::size_t star = 0;      // where the first star met going down is
+  bool hasStar = false;
+  std::size_t m = 0;         // the segment's length
+  bool tabled = false;       // masks hold the segment (else MatchPart alone)
+  std::uint64_t masks[256];
+};
 
-std::ptrdiff_t MatchPattern(std::span<const std::uint8_t> text, std::span<const std::uint8_t> pattern,
-                            std::size_t from, std::size_t* length) {
-  if (text.empty() || pattern.empty() || pattern.size() > kFoldedPatternMax) return kNoMatch;
+// The pattern folded, and its parts in the order a match meets them.
+struct CompiledPattern {
+  std::size_t size = 0;
   std::uint8_t folded[kFoldedPatternMax];
-  for (std::size_t i = 0; i < pattern.size(); ++i) folded[i] = SearchFold(pattern[i]);
+  std::size_t partCount = 0;
+  PartTable parts[kTabledParts];
+};
+
+void CompilePart(const std::uint8_t* folded, std::size_t n, PartTable* part) {
+  part->n = n;
+  part->hasStar = false;
+  for (std::size_t j = n - 1; j-- > 0;) {
+    if (folded[j] == kSearchAnyRun) {
+      part->hasStar = true;
+      part->star = j;
+      break;
+    }
+  }
+  part->m = part->hasStar ? n - 1 - part->star : n;
+  // The scan for the last byte (MatchPart) is quicker for a segment of plain
+  // bytes, whose tries mostly fail at once; a '?' makes every try go on, and
+  // there the one pass wins. A key that folds to 0 matches the text's marks,
+  // which the pass skips.
+  bool anyByte = false;
+  for (std::size_t i = 1; i < part->m; ++i) anyByte = anyByte || folded[n - 1 - i] == kSearchAnyByte;
+  part->tabled = anyByte && folded[n - 1] != 0 && part->m <= kTabledSegmentMax;
+  if (!part->tabled) return;
+  std::uint64_t byFold[256] = {};
+  for (std::size_t i = 0; i < part->m; ++i) {
+    const std::uint8_t q = folded[n - 1 - i];
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (q == kSearchAnyByte && i != 0) {
+      for (std::size_t f = 1; f < 256; ++f) byFold[f] |= bit;
+    } else {
+      byFold[q] |= bit;
+    }
+  }
+  for (std::size_t b = 0; b < 256; ++b) part->masks[b] = byFold[SearchFoldTable[b]];
+}
+
+// False for an empty pattern or one longer than kFoldedPatternMax.
+bool CompilePattern(std::span<const std::uint8_t> pattern, CompiledPattern* out) {
+  if (pattern.empty() || pattern.size() > kFoldedPatternMax) return false;
+  out->size = pattern.size();
+  for (std::size_t i = 0; i < pattern.size(); ++i) out->folded[i] = SearchFold(pattern[i]);
+  out->partCount = 0;
+  std::size_t n = pattern.size();
+  while (out->partCount < kTabledParts) {
+    PartTable& part = out->parts[out->partCount++];
+    CompilePart(out->folded, n, &part);
+    if (!part.hasStar || part.star == 0) break;
+    n = part.star;
+  }
+  return true;
+}
+
+// MatchPart through the part's table: one pass down the text keeps, for each
+// byte that is not a mark, which of the segment's leading bytes match ending
+// there; when the whole segment does, its lowest byte is reached. Matches are
+// met in the order of their last bytes, highest first, as MatchPart meets them.
+bool MatchTabledPart(const std::uint8_t* text, const std::uint8_t* folded, const PartTable& part,
+                     std::ptrdiff_t top, PartMatch* out) {
+  const std::uint64_t whole = std::uint64_t{1} << (part.m - 1);
+  std::uint64_t state = 0;
+  for (std::ptrdiff_t low = top; low >= 0; --low) {
+    const std::uint8_t b = text[low];
+    const std::uint64_t next = ((state << 1) | 1) & part.masks[b];
+    state = SearchFoldTable[b] != 0 ? next : state;  // a mark is passed over
+    if ((state & whole) == 0) continue;
+    state &= ~whole;
+    // The segment's last byte: m - 1 bytes that are not marks above `low`.
+    std::ptrdiff_t t = low;
+    for (std::size_t counted = 1; counted < part.m;) {
+      ++t;
+      if (SearchFoldTable[text[t]] != 0) ++counted;
+    }
+    std::ptrdiff_t s = low - 1;
+    if (!part.hasStar || (part.star == 0 && folded[0] == kSearchAnyRun)) {
+      *out = PartMatch{t, s, 0, false};
+      return true;
+    }
+    while (s >= 0 && SearchFoldTable[text[s]] == 0) --s;
+    if (s < 0) return false;  // nothing left for the star here, nor lower down
+    *out = PartMatch{t, s, part.star, true};
+    return true;
+  }
+  return false;
+}
+
+std::ptrdiff_t MatchCompiled(std::span<const std::uint8_t> text, const CompiledPattern& pattern, std::size_t from,
+                             std::size_t* length) {
+  if (text.empty()) return kNoMatch;
   // Each round matches one part of the pattern: the whole pattern first, then,
   // when a star was met, the part before it, from the byte where the star was
   // met down. A part that finds nothing ends the whole match: a lower place
   // for the part after the star would only give the part before it less room.
   // So every round starts below the last, and the text is passed once per star.
-  std::size_t partLength = pattern.size();
+  std::size_t partLength = pattern.size;
+  std::size_t round = 0;
   std::ptrdiff_t top = std::min(static_cast<std::ptrdiff_t>(from), static_cast<std::ptrdiff_t>(text.size()) - 1);
   std::ptrdiff_t result = kNoMatch;  // the last byte of the whole match
   PartMatch part;
-  for (;;) {
-    if (!MatchPart(text.data(), folded, partLength, top, &part)) return kNoMatch;
+  for (;; ++round) {
+    const bool tabled = round < pattern.partCount && pattern.parts[round].tabled;
+    const bool matched = tabled ? MatchTabledPart(text.data(), pattern.folded, pattern.parts[round], top, &part)
+                                : MatchPart(text.data(), pattern.folded, partLength, top, &part);
+    if (!matched) return kNoMatch;
     if (result == kNoMatch) result = part.t;
     if (!part.star) break;
     partLength = part.starAt;  // the part before the star, from the byte it was met at
@@ -99,6 +207,15 @@ std::ptrdiff_t MatchPattern(std::span<const std::uint8_t> text, std::span<const 
   while (s >= 0 && SearchFold(text[static_cast<std::size_t>(s)]) == 0) --s;
   if (length != nullptr) *length = static_cast<std::size_t>(result - s);
   return result;
+}
+
+}  // namespace
+
+std::ptrdiff_t MatchPattern(std::span<const std::uint8_t> text, std::span<const std::uint8_t> pattern,
+                            std::size_t from, std::size_t* length) {
+  CompiledPattern compiled;
+  if (!CompilePattern(pattern, &compiled)) return kNoMatch;
+  return MatchCompiled(text, compiled, from, length);
 }
 
 namespace {
@@ -153,6 +270,10 @@ std::uint16_t SearchDocumentFor(const std::uint8_t* document, std::size_t docume
   if (document == nullptr || pattern.empty()) return 0;
   // Every offset of a byte searched fits 16 bits, below 65535.
   const std::span<const std::uint8_t> bytes(document, std::min(documentSize, kOffsetLimit));
+  // The pattern's tables are made once for all paragraphs (on the stack: the
+  // search allocates nothing but its list).
+  CompiledPattern compiled;
+  if (!CompilePattern(pattern, &compiled)) return 0;
   ParagraphNode* list = nullptr;
   if (!BuildParagraphList(bytes, &list)) return 0;
   std::uint16_t found = 0;
@@ -168,7 +289,7 @@ std::uint16_t SearchDocumentFor(const std::uint8_t* document, std::size_t docume
     const std::size_t last = node->end - 1u - begin;  // the text's last byte; its 0 is never read
     const std::size_t from = start >= begin ? std::min<std::size_t>(start - begin, last) : last;
     std::size_t matchLength = 0;
-    const std::ptrdiff_t at = MatchPattern(bytes.subspan(begin, node->end - begin), pattern, from, &matchLength);
+    const std::ptrdiff_t at = MatchCompiled(bytes.subspan(begin, node->end - begin), compiled, from, &matchLength);
     if (at == kNoMatch) continue;
     found = static_cast<std::uint16_t>(begin + static_cast<std::size_t>(at));
     if (length != nullptr) *length = static_cast<std::uint16_t>(matchLength);

@@ -64,7 +64,7 @@ constexpr std::uint8_t SearchFold(std::uint8_t b) { return SearchFoldTable[b]; }
 constexpr std::ptrdiff_t kNoMatch = -1;
 
 // Looks in `text` (the bytes of one paragraph's text, its 0 byte not
-// included) for the match of `pattern` (1 to 33 bytes) whose last byte lies
+// included) for the match of `pattern` whose last byte lies
 // highest at or below index `from` (taken as the text's last byte when it lies
 // beyond). Returns the index of the match's last byte and stores the match's
 // length in bytes in `length` (may be null); kNoMatch when there is none.
@@ -78,13 +78,16 @@ constexpr std::ptrdiff_t kNoMatch = -1;
 // bytes are passed over and lie inside the match; marks just below its lowest
 // matched byte are added to it. A '*' at the very start of a pattern stands
 // for the empty run, so "*abc" finds what "abc" finds, also at the start of a
-// paragraph. An empty pattern matches nothing.
+// paragraph. An empty pattern matches nothing, and so does one longer than
+// 256 bytes (the program's have at most 33).
 std::ptrdiff_t MatchPattern(std::span<const std::uint8_t> text, std::span<const std::uint8_t> pattern,
                             std::size_t from, std::size_t* length);
 
 // Searches `document` (documentSize readable bytes) for `pattern` from offset
 // `start` down: the paragraph holding `start` from there, the paragraphs after
-// it whole, in document order, the paragraphs before it not at all. Returns
+// it whole, in document order, the paragraphs before it not at all; a start
+// in a paragraph's head (its StyleByte or param) lies below all of its text,
+// so nothing of that paragraph is searched. Returns
 // the offset of the first match's last byte (never 0: a text starts at offset
 // 2 or later) with its length in `length`, or 0 when nothing matches or memory
 // ran out for the paragraph list (then ShutDown has run: stop). A start beyond

@@ -1,6 +1,7 @@
 // The article view record, its line table and its font cache.
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -132,14 +133,17 @@ pf::HFont MakeVariantFont(ArticleView* view, FontVariant* record, std::uint8_t k
   const std::size_t nameLength =
       static_cast<std::size_t>(std::find(name, name + std::size(view->fontBlock.FontName), u'\0') - name);
   description.faceName.assign(name, nameLength);
-  const int size = view->fontBlock.FontSize;
-  int height = size;
+  // In 64 bits: a size from outside (the settings file, a font block handed
+  // in) may be anything, and a quarter more of a large one passes the range
+  // of int. The platform bounds the height it makes a font of.
+  const long long size = view->fontBlock.FontSize;
+  long long height = size;
   if ((key & kStyleLarge) != 0) {
     height = size == 0 ? 20 : size * 5 / 4;
   } else if ((key & kStyleSmall) != 0) {
     height = size == 0 ? 14 : size * 6 / 8;
   }
-  description.height = height;
+  description.height = static_cast<int>(std::clamp<long long>(height, INT_MIN, INT_MAX));
   description.weight = (key & kStyleBold) != 0 ? 700 : 400;
   record->font = pf::CreateFont(description);
   record->widths[0] = kWidthMarkerFirst;

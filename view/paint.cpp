@@ -384,15 +384,42 @@ bool DrawArticleRun(ArticleView* view, const std::uint8_t* text, int count, int 
   return true;
 }
 
+namespace {
+
+// What reversing turns each bracket into (the other brackets and "<", ">"
+// stay), as the conversion of a reversed run does.
+char16_t Mirrored(char16_t c) {
+  switch (c) {
+    case u'(': return u')';
+    case u')': return u'(';
+    case u'[': return u']';
+    case u']': return u'[';
+    case u'{': return u'}';
+    case u'}': return u'{';
+    default: return c;
+  }
+}
+
+}  // namespace
+
 void DrawPointedRun(ArticleView* view, const std::uint8_t* text, int count, pf::Rect rect) {
   constexpr char16_t kHolam = 0x05B9;
   pf::HDc dc = view->dc;
   pf::SetBkMode(dc, pf::BkMode::Transparent);
-  const auto draw = [dc](char16_t codePoint, const pf::Rect& cell) {
+  // Reversed (the Reverse command), the run is drawn end for end as every
+  // other converted run is: its first letter at the right edge. Each letter
+  // keeps the points stored before it, and brackets turn round.
+  const bool reversed = (App.Flags & kFlagReverse) != 0;
+  const auto draw = [dc, reversed](char16_t codePoint, const pf::Rect& cell) {
+    if (reversed) codePoint = Mirrored(codePoint);
     pf::DrawTextLine(dc, std::u16string_view(&codePoint, 1), cell, kWholeGlyphs);
   };
   int p = 0;
-  for (int k = count - 1; k >= 0; --k) {
+  // One byte from the right edge leftwards: a letter takes the next cell, a
+  // point is drawn in the cell of the letter drawn just before it. Returns
+  // the index of the last byte it used (a group of lower points is drawn
+  // together).
+  const auto step = [&](int k) {
     const std::uint8_t c = text[k];
     if (IsLowerPoint(c)) {
       rect.right += p;
@@ -401,12 +428,11 @@ void DrawPointedRun(ArticleView* view, const std::uint8_t* text, int count, pf::
       while (first > 0 && IsLowerPoint(text[first - 1])) --first;
       if (first < k) {
         DrawLowerPoints(dc, text + first, k - first + 1, rect);
-        k = first;
       } else {
         draw(PairOf(c).first, rect);
       }
       rect.right = rect.left;
-      continue;
+      return first;
     }
     if (c == kBookLastPoint) {
       p = 3;
@@ -428,6 +454,20 @@ void DrawPointedRun(ArticleView* view, const std::uint8_t* text, int count, pf::
       draw(row.second, cell);
     }
     rect.right = rect.left;
+    return k;
+  };
+  if (!reversed) {
+    for (int k = count - 1; k >= 0; --k) k = step(k);
+    return;
+  }
+  // Letter by letter from the first: each letter with the points before it,
+  // the letter first as above.
+  int start = 0;
+  while (start < count) {
+    int letter = start;
+    while (letter < count - 1 && IsBookPoint(text[letter])) ++letter;
+    for (int k = letter; k >= start; --k) k = step(k);
+    start = letter + 1;
   }
 }
 

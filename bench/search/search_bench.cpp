@@ -5,9 +5,9 @@
 // common letter; a star between every two letters).
 //
 // Each figure is set against decompressing the whole course once with the
-// loader, measured in the same run: counter "ratio" = search time / that
-// time (median of the iterations over the median of 9 decompressions, both
-// in this thread's processor time).
+// loader, measured in the same iterations: counter "ratio" = the median
+// search time over the median decompression time, both in this thread's
+// processor time (the benchmark's own time counts the two together).
 // Goals: a plain word within 2, the worst wildcard pattern within 10.
 
 #include <benchmark/benchmark.h>
@@ -56,20 +56,6 @@ void DecompressCourse() {
     benchmark::DoNotOptimize(doc);
     ReleaseBlock(doc);
   }
-}
-
-double CourseSeconds() {
-  static const double seconds = [] {
-    InstallProgramResources();
-    std::vector<double> runs;
-    for (int i = 0; i < 9; ++i) {
-      const double start = ThreadSeconds();
-      DecompressCourse();
-      runs.push_back(ThreadSeconds() - start);
-    }
-    return Median(runs);
-  }();
-  return seconds;
 }
 
 // The program's state around a view showing lesson 1 in a plain window.
@@ -124,33 +110,44 @@ void SearchNowhere(benchmark::State& state, const std::string& pattern) {
   }
   std::memset(App.SearchString, 0, sizeof App.SearchString);
   std::memcpy(App.SearchString, pattern.data(), std::min(pattern.size(), kSearchStringSize - 1));
-  const double course = CourseSeconds();
-  std::vector<double> runs;
+  // Each iteration decompresses the course once and searches it once, so
+  // that both figures come from the same moments of a shared machine.
+  std::vector<double> courses;
+  std::vector<double> searches;
   for (auto _ : state) {
-    const double start = ThreadSeconds();
+    const double before = ThreadSeconds();
+    DecompressCourse();
+    const double between = ThreadSeconds();
     const int found = SearchAgain(reader.window);
-    runs.push_back(ThreadSeconds() - start);
+    searches.push_back(ThreadSeconds() - between);
+    courses.push_back(between - before);
     if (found != 0) {
       state.SkipWithError("the pattern occurs in the course");
       break;
     }
   }
-  if (reader.notFound != static_cast<int>(runs.size())) state.SkipWithError("no \"Not Found!\"");
+  if (reader.notFound != static_cast<int>(searches.size())) state.SkipWithError("no \"Not Found!\"");
+  const double course = Median(courses);
   state.counters["course_ms"] = course * 1000;
-  state.counters["search_ms"] = Median(runs) * 1000;
-  state.counters["ratio"] = course > 0 ? Median(runs) / course : 0;
+  state.counters["search_ms"] = Median(searches) * 1000;
+  state.counters["ratio"] = course > 0 ? Median(searches) / course : 0;
   std::memset(App.SearchString, 0, sizeof App.SearchString);
 }
 
 void BM_DecompressCourse(benchmark::State& state) {
   InstallProgramResources();
   for (auto _ : state) DecompressCourse();
-  state.counters["course_ms"] = CourseSeconds() * 1000;
 }
 
-// Hebrew letters in BookCode: a alef .. { tav; '@' occurs in no lesson.
-void BM_NotFoundPlainWord(benchmark::State& state) { SearchNowhere(state, "{dpxf"); }
-void BM_NotFoundQuestionMarks(benchmark::State& state) { SearchNowhere(state, "{d?x?f"); }
+// Hebrew letters in BookCode: a alef .. { tav, stored as right-to-left text
+// is, the word's last letter first; '@' occurs in no lesson. The plain word
+// is "telephone" (tet, lamed, pe, vav, final nun), which the course does
+// not hold.
+void BM_NotFoundPlainWord(benchmark::State& state) { SearchNowhere(state, "pfumi"); }
+// A word read from a common letter on (vav, "and"): the last byte of the
+// pattern, which the scan looks for first, is met every few bytes.
+void BM_NotFoundPlainWordCommonLetter(benchmark::State& state) { SearchNowhere(state, "pfumif"); }
+void BM_NotFoundQuestionMarks(benchmark::State& state) { SearchNowhere(state, "pf?m?i"); }
 void BM_NotFoundSeveralStars(benchmark::State& state) { SearchNowhere(state, "@*m*e*f*a"); }
 void BM_NotFoundStarBetweenEveryLetter(benchmark::State& state) {
   SearchNowhere(state, "@*a*e*f*j*m*{*l*b*a*e*f*j*m*{*l*y");
@@ -164,6 +161,7 @@ void BM_NotFoundStarsBeforeAChain(benchmark::State& state) {
 
 BENCHMARK(BM_DecompressCourse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NotFoundPlainWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NotFoundPlainWordCommonLetter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NotFoundQuestionMarks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NotFoundSeveralStars)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NotFoundStarBetweenEveryLetter)->Unit(benchmark::kMillisecond);

@@ -817,19 +817,21 @@ TEST_F(DesktopTest, RealClicksKeysAndTextReachTheProgramAndClosingTheWindowWrite
   ASSERT_GT(WaitForPicture(*x, program, expected["first"], 2), 0.99) << ReadFile(dir_ / "stderr.txt");
   ASSERT_TRUE(x->FocusWindowTitled("Corvella"));
 
+  // A step whose input did not arrive ends the test there (each wait for a
+  // picture that never comes takes its full 30 seconds).
   ASSERT_TRUE(x->PressKeys({"Right"}));
-  EXPECT_GT(WaitForPicture(*x, program, expected["right"], 2), 0.99) << "the key Right";
+  ASSERT_GT(WaitForPicture(*x, program, expected["right"], 2), 0.99) << "the key Right";
   // A click on the lower half of the lesson pages on (the middle of the
   // 2 x 2 window pixels of screen pixel (120, 300)).
   ASSERT_TRUE(x->ClickInWindowTitled("Corvella", 2 * 120 + 1, 2 * 300 + 1));
-  EXPECT_GT(WaitForPicture(*x, program, expected["paged"], 2), 0.99) << "the click on the lesson";
+  ASSERT_GT(WaitForPicture(*x, program, expected["paged"], 2), 0.99) << "the click on the lesson";
   // The Go menu, and "n" typed as text alone: Next Article.
   ASSERT_TRUE(x->ClickInWindowTitled("Corvella", 2 * 18 + 1, 2 * 41 + 1));
   ASSERT_TRUE(x->TypeText(U"n"));
-  EXPECT_GT(WaitForPicture(*x, program, expected["typed"], 2), 0.99) << "the typed text in the menu";
+  ASSERT_GT(WaitForPicture(*x, program, expected["typed"], 2), 0.99) << "the typed text in the menu";
   ASSERT_TRUE(x->PressKeys({"Control_L", "Home"}));
   ASSERT_TRUE(x->PressKeys({"Next"}));
-  EXPECT_GT(WaitForPicture(*x, program, expected["end"], 2), 0.99) << "Ctrl+Home and Page Down";
+  ASSERT_GT(WaitForPicture(*x, program, expected["end"], 2), 0.99) << "Ctrl+Home and Page Down";
 
   // Closed by the window's close button: exit code 0 and the settings of the
   // run in the file, as the headless run left them.

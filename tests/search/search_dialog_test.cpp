@@ -161,6 +161,20 @@ TEST_F(SearchDialogTest, OpensWithThePatternInTheViewsFont) {
   });
 }
 
+TEST_F(SearchDialogTest, WithoutAViewTheSettingsGiveTheFont) {
+  Start(1);
+  ArticleView* view = App.View;
+  App.View = nullptr;
+  App.Font.FontSize = 21;
+  RunSearchDialog([&](pf::HWin dialog) {
+    const auto font = reinterpret_cast<pf::HFont>(pf::SendMessage(Box(dialog), pf::kMsgGetFont, 0, 0));
+    pf::TextMetrics metrics;
+    ASSERT_TRUE(pf::GetFontMetrics(font, &metrics));
+    EXPECT_EQ(metrics.height, 21);
+  });
+  App.View = view;
+}
+
 TEST_F(SearchDialogTest, OkWithAMatchStoresThePatternSearchesAndCloses) {
   App.Font.FontAsciiBase = kBase1488;
   lessons[70].paragraphs.push_back("abcd xy z");

@@ -82,6 +82,9 @@ const MatchCase kMatchCases[] = {
     {"leading star then a star", "a*b", "**b", kTop, 2, 2},
     {"star alone is literal", "a*b", "*", kTop, 1, 1},
     {"star alone, no star in the text", "ab", "*", kTop, kNoMatch, 0},
+    {"a star needs a byte below the part after it", "a1b", "x*a?b", kTop, kNoMatch, 0},
+    {"leading star before a part with ?", "axb", "*a?b", kTop, 2, 3},
+    {"? part below a star", "a\x16zxb", "a?*b", kTop, kNoMatch, 0},
     {"pattern of a point finds a point", "ab\x16" "c", "\x16", kTop, 2, 1},
 };
 
@@ -106,6 +109,20 @@ TEST(MatchPatternEdges, EmptyTextOrPatternMatchNothing) {
   const Bytes text = B("abc");
   EXPECT_EQ(MatchPattern({}, text, 0, nullptr), kNoMatch);
   EXPECT_EQ(MatchPattern(text, {}, 2, nullptr), kNoMatch);
+}
+
+TEST(MatchPatternEdges, LongPatternsAndChainsOfQuestionMarks) {
+  // Longer than the program's 33 bytes and than the 64 a one-pass table
+  // holds: matched all the same.
+  const Bytes text(80, 'a');
+  Bytes pattern(70, '?');
+  pattern.front() = 'a';
+  pattern.back() = 'a';
+  std::size_t length = 0;
+  EXPECT_EQ(MatchPattern(text, pattern, 79, &length), 79);
+  EXPECT_EQ(length, 70u);
+  EXPECT_EQ(MatchPattern(text, pattern, 68, &length), kNoMatch);
+  EXPECT_EQ(MatchPattern(text, Bytes(257, 'a'), 79, &length), kNoMatch);
 }
 
 TEST(MatchPatternEdges, ReadsOnlyTheTextGiven) {
