@@ -15,6 +15,7 @@
 #include "dialogs/about_box.h"
 #include "dialogs/font_dialog.h"
 #include "index/bookmarks.h"
+#include "index/choose_section.h"
 #include "platform/controls/commandbar.h"
 #include "platform/clipboard.h"
 #include "platform/constants.h"
@@ -341,6 +342,10 @@ int TapScroll(pf::HWin window, ArticleView* view, int x, int y) {
 
 int DoCommand(pf::HWin window, int command) {
   switch (command) {
+    case kCmdChooseArticle:
+    case kCmdIndex:
+      ChooseSectionCommand(window);
+      return 0;
     case kCmdToday:
       ShowLesson(window, 0);
       return 0;

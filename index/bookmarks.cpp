@@ -1,13 +1,16 @@
 #include "index/bookmarks.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "app/app_state.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "content/article_document.h"
 #include "platform/constants.h"
 #include "platform/msgbox.h"
 
@@ -18,6 +21,52 @@ constexpr std::uint16_t kPromptOff = 0x0001;
 
 std::uint16_t ReadLittleEndian16(const std::uint8_t* bytes) {
   return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+// Index documents keep 16-bit offsets: a document, its terminator included,
+// has at most 65535 bytes, and no walk reads beyond 65536.
+constexpr std::size_t kMaxIndexDocument = 0xFFFF;
+constexpr std::size_t kTerminatorSize = 5;
+constexpr std::uint16_t kBookmarksHeadingId = 0x8877;
+constexpr std::uint8_t kBookmarksHeadingStyle = 0xC1;  // visible, open, plain
+constexpr std::uint8_t kBookmarkStyle = 0x81;          // visible, plain
+constexpr std::uint8_t kBookmarksHeadingLevel = 1;
+constexpr std::uint8_t kBookmarkLevel = 2;
+
+std::span<const std::uint8_t> IndexSpan(const std::uint8_t* document, std::size_t size) {
+  if (document == nullptr) return {};
+  return {document, std::min<std::size_t>(size, kMaxIndexDocument + 1)};
+}
+
+// The first link record whose id is 0x4000 + lesson exactly (a number that
+// does not fit 16 bits names none).
+bool FindLink(std::span<const std::uint8_t> document, std::uint16_t lesson, IndexRecord* found) {
+  const std::uint32_t id = std::uint32_t{kIndexIdLink} + lesson;
+  if (id > 0xFFFF) return false;
+  bool hit = false;
+  ForEachIndexRecord(document, [&](const IndexRecord& record) {
+    if (record.id != id) return true;
+    *found = record;
+    hit = true;
+    return false;
+  });
+  return hit;
+}
+
+// Bytes of the records before the terminator (or before the first record
+// that does not fit).
+std::size_t RecordsSize(std::span<const std::uint8_t> document) { return ForEachIndexRecord(document, [](const IndexRecord&) { return true; }); }
+
+std::uint8_t* PutRecord(std::uint8_t* out, std::uint16_t id, std::uint8_t style, std::uint8_t level,
+                        const std::uint8_t* text, std::size_t length) {
+  *out++ = static_cast<std::uint8_t>(id & 0xFF);
+  *out++ = static_cast<std::uint8_t>(id >> 8);
+  *out++ = style;
+  *out++ = level;
+  if (length != 0) std::memcpy(out, text, length);
+  out += length;
+  *out++ = 0;
+  return out;
 }
 
 }  // namespace
@@ -104,4 +153,70 @@ void ToggleBookmark(int bookmarked) {
     if (answer == pf::kIdCancel) App.BookmarkPromptBits |= kPromptOff;
   }
   RemoveBookmark();
+}
+
+std::uint8_t* PrependBookmarks(std::uint8_t* document, std::size_t* size) {
+  if (App.Bookmarks == nullptr || App.BookmarkCount == 0) return document;
+  std::size_t sectionSize = 0;
+  std::uint8_t* section = BuildBookmarksSection(document, *size, &sectionSize);
+  if (section == nullptr) return document;
+  return JoinIndexDocuments(section, sectionSize, document, *size, size);
+}
+
+std::uint8_t* BuildBookmarksSection(const std::uint8_t* document, std::size_t documentSize,
+                                    std::size_t* sectionSize) {
+  *sectionSize = 0;
+  const std::span<const std::uint8_t> index = IndexSpan(document, documentSize);
+  const std::size_t count = App.Bookmarks != nullptr ? App.BookmarkCount : 0;
+  // First pass: the size.
+  std::size_t size = 4 + sizeof kBookmarksHeading + 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    IndexRecord link;
+    if (FindLink(index, App.Bookmarks[i], &link)) size += link.textLength + 5;
+    if (size + kTerminatorSize > kMaxIndexDocument) return nullptr;  // would not stay below 64 KB
+  }
+  size += kTerminatorSize;
+  auto* section = static_cast<std::uint8_t*>(CheckedAlloc(size));
+  if (section == nullptr) return nullptr;
+  // Second pass: the records.
+  std::uint8_t* out = PutRecord(section, kBookmarksHeadingId, kBookmarksHeadingStyle, kBookmarksHeadingLevel,
+                                kBookmarksHeading, sizeof kBookmarksHeading);
+  for (std::size_t i = 0; i < count; ++i) {
+    IndexRecord link;
+    if (!FindLink(index, App.Bookmarks[i], &link)) continue;
+    out = PutRecord(out, link.id, kBookmarkStyle, kBookmarkLevel, index.data() + link.textOffset, link.textLength);
+  }
+  std::memset(out, 0, kTerminatorSize);
+  *sectionSize = size;
+  return section;
+}
+
+std::uint8_t* JoinIndexDocuments(std::uint8_t* first, std::size_t firstSize, std::uint8_t* second,
+                                 std::size_t secondSize, std::size_t* joinedSize) {
+  if (second == nullptr) {
+    *joinedSize = first != nullptr ? firstSize : 0;
+    return first;
+  }
+  *joinedSize = secondSize;
+  if (first == nullptr) return second;
+  const std::size_t a = RecordsSize(IndexSpan(first, firstSize));
+  const std::size_t b = RecordsSize(IndexSpan(second, secondSize));
+  // Above 64 KB the joined offsets would wrap: the index goes without the
+  // section then.
+  if (a + b + kTerminatorSize > kMaxIndexDocument) {
+    ReleaseBlock(first);
+    return second;
+  }
+  auto* joined = static_cast<std::uint8_t*>(CheckedAlloc(a + b + kTerminatorSize));
+  if (joined == nullptr) {
+    ReleaseBlock(first);
+    return second;
+  }
+  if (a != 0) std::memcpy(joined, first, a);
+  if (b != 0) std::memcpy(joined + a, second, b);
+  std::memset(joined + a + b, 0, kTerminatorSize);
+  ReleaseBlock(first);
+  ReleaseBlock(second);
+  *joinedSize = a + b + kTerminatorSize;
+  return joined;
 }

@@ -32,6 +32,7 @@ constexpr std::uint16_t kBitmapSearchKeyboard = 119;
 constexpr std::uint16_t kDialogAbout = 103;
 constexpr std::uint16_t kDialogFont = 105;
 constexpr std::uint16_t kDialogSearch = 115;
+constexpr std::uint16_t kDialogChooseSection = 118;
 
 constexpr std::uint32_t kPopup = 0x0010;
 constexpr std::uint32_t kSeparator = 0x0800;
@@ -155,6 +156,10 @@ const pf::DialogTemplate kDialogs[] = {
      kAboutItems},
     {kDialogSearch, kCentredPopup, pf::kExStyleCaptionOkButton, 0, 0, 126, 131, u"Corvella", u"System", 8,
      kSearchItems},
+    // Dialog 118, "Choose Section": the index, drawn by the program itself in
+    // an empty dialog beside its vertical scroll bar.
+    {kDialogChooseSection, kCentredPopup | pf::kStyleVScroll, pf::kExStyleCaptionOkButton, 0, 0, 160, 160,
+     u"Choose Section", u"System", 8, {}},
 };
 
 const pf::BinaryResource kIcons[] = {{kIconProgram, kProgramIconBytes()}};
