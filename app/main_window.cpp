@@ -55,6 +55,18 @@ void ScrollBy(pf::HWin window, int rows) {
   SyncScrollBar(window);
 }
 
+// Exit, the close request from another copy, the platform's close and the
+// shell's close all end the program here. Destroyed at once while a menu, a
+// message box or a dialog runs its nested loop, the window would take the
+// view, the bar and the settings away from code still running in that loop
+// (a dialog half built, a layout waiting on the out-of-memory box). Then the
+// platform's close from outside takes over: it ends every nested loop without
+// a choice and sends the close to this window once they are all over.
+void CloseMainWindow(pf::HWin window) {
+  if (pf::ModalLoopDepth() > 0 && pf::InjectClose()) return;
+  pf::DestroyWindow(window);
+}
+
 void OnActivate(pf::HWin window, pf::WParam wParam) {
   if ((wParam & 0xFFFF) == 0) return;  // deactivation does nothing
   const std::uint32_t flags = FullScreen != 0 ? (pf::kFullScreenHideTaskBar | pf::kFullScreenHideInputButton |
@@ -370,7 +382,7 @@ int DoCommand(pf::HWin window, int command) {
       SetBookmarkCheck(window, 1);
       return 0;
     case kCmdExit:
-      pf::DestroyWindow(window);
+      CloseMainWindow(window);
       return 0;
     case kCmdFont:
       ChooseFontForView(window, false);
@@ -421,7 +433,7 @@ pf::LResult MainWindowProc(pf::HWin window, std::uint32_t message, pf::WParam wP
     case pf::kMsgWindowPosChanged: {
       const auto* pos = reinterpret_cast<const pf::WindowPos*>(lParam);
       if (pos != nullptr && (pos->flags & kPosShellCloseMask) != 0 && (pos->flags & pf::kPosNoActivate) != 0) {
-        pf::DestroyWindow(window);
+        CloseMainWindow(window);
       }
       return 0;
     }
@@ -443,8 +455,9 @@ pf::LResult MainWindowProc(pf::HWin window, std::uint32_t message, pf::WParam wP
     case pf::kMsgHelp:
       ShowAboutBox(window);
       return 0;
+    case pf::kMsgClose:
     case pf::kMsgCloseRequest:
-      pf::DestroyWindow(window);
+      CloseMainWindow(window);
       return 0;
     default:
       return pf::DefaultWindowProc(window, message, wParam, lParam);
