@@ -48,7 +48,12 @@ quit
 SCRIPT
 run "$dir/first.txt"
 [ -f "$CORVELLA_REGISTRY" ] || fail "no settings were written"
-[ "$(value FontName)" = "\"$face\"" ] || fail "FontName is $(value FontName), not \"$face\""
+# Typing D selects the first face beginning with it: David CLM, unless the
+# machine has another Hebrew face that sorts before it.
+chosen=$(value FontName | sed 's/^"\(.*\)"$/\1/')
+case "$chosen" in D*) ;; *) fail "FontName is \"$chosen\", not a face beginning with D" ;; esac
+fc-list :lang=he family | tr ',' '\n' | grep -qxF "$chosen" || fail "FontName \"$chosen\" is not a Hebrew face"
+[ "$chosen" = "$face" ] || echo "first_run: note: the face chosen is $chosen"
 [ "$(value FontSize)" = "dword:00000014" ] || fail "FontSize is $(value FontSize), not 20"
 [ "$(value FontAsciiBase)" = "dword:000005d0" ] || fail "FontAsciiBase is $(value FontAsciiBase), not 1488"
 cmp -s "$dir/dialog.png" "$dir/lesson.png" && fail "the lesson looks like the dialog"

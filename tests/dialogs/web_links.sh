@@ -27,12 +27,14 @@ chmod +x "$dir/browser"
 export BROWSER=$dir/browser
 
 # The link lies at (7, 58) dialog units in the box centred on the screen;
-# "Check For Updates" is the second item of the Go menu.
+# "Check For Updates" is the second item of the Go menu. The link is tapped
+# twice: the box stays open after the first (else the second tap would land
+# on the lesson and open nothing).
 cat >"$dir/script.txt" <<SCRIPT
 key F1
 screenshot $dir/about.png
 tap 60 217
-screenshot $dir/after-link.png
+tap 60 217
 tap 224 103
 tap 19 42
 tap 60 81
@@ -40,13 +42,11 @@ quit
 SCRIPT
 timeout 30 "$exe" --script "$dir/script.txt" || fail "the program failed"
 for _ in $(seq 100); do
-  [ "$(wc -l <"$dir/opened.txt" 2>/dev/null || echo 0)" -ge 2 ] && break
+  [ "$(wc -l <"$dir/opened.txt" 2>/dev/null || echo 0)" -ge 3 ] && break
   sleep 0.05
 done
 [ -f "$dir/opened.txt" ] || fail "the browser was never started"
-expected="1|$site
-1|$server/cgi-bin/upgrade?p=arm/Tarnwick/Corvella&v=1.84b"
-[ "$(cat "$dir/opened.txt")" = "$expected" ] || fail "opened: $(cat "$dir/opened.txt"); expected: $expected"
-# The box was still open after the link: the two pictures are alike.
-cmp -s "$dir/about.png" "$dir/after-link.png" || fail "the about box changed when its link was tapped"
+# Each opener runs on its own and may finish in any order: compared sorted.
+expected=$(printf '%s\n' "1|$site" "1|$site" "1|$server/cgi-bin/upgrade?p=arm/Tarnwick/Corvella&v=1.84b" | sort)
+[ "$(sort "$dir/opened.txt")" = "$expected" ] || fail "opened: $(cat "$dir/opened.txt"); expected: $expected"
 echo "web_links: ok"
