@@ -38,19 +38,12 @@ std::span<const std::uint8_t> IndexSpan(const std::uint8_t* document, std::size_
   return {document, std::min<std::size_t>(size, kMaxIndexDocument + 1)};
 }
 
-// The first link record whose id is 0x4000 + lesson exactly (a number that
-// does not fit 16 bits names none).
-bool FindLink(std::span<const std::uint8_t> document, std::uint16_t lesson, IndexRecord* found) {
+// The link id of a bookmark: 0x4000 + lesson exactly; a number that does not
+// fit 16 bits then names no record (kNoLink).
+constexpr std::uint32_t kNoLink = 0x10000;
+std::uint32_t LinkId(std::uint16_t lesson) {
   const std::uint32_t id = std::uint32_t{kIndexIdLink} + lesson;
-  if (id > 0xFFFF) return false;
-  bool hit = false;
-  ForEachIndexRecord(document, [&](const IndexRecord& record) {
-    if (record.id != id) return true;
-    *found = record;
-    hit = true;
-    return false;
-  });
-  return hit;
+  return id > 0xFFFF ? kNoLink : id;
 }
 
 // Bytes of the records before the terminator (or before the first record
@@ -168,25 +161,58 @@ std::uint8_t* BuildBookmarksSection(const std::uint8_t* document, std::size_t do
   *sectionSize = 0;
   const std::span<const std::uint8_t> index = IndexSpan(document, documentSize);
   const std::size_t count = App.Bookmarks != nullptr ? App.BookmarkCount : 0;
+  // For each bookmark the offset + 1 of the first record with its link id (0:
+  // none), found in one walk over the index with the bookmarks sorted by id.
+  std::uint32_t* found = nullptr;
+  if (count != 0) {
+    found = static_cast<std::uint32_t*>(CheckedAlloc(2 * count * sizeof(std::uint32_t)));
+    if (found == nullptr) return nullptr;
+    std::uint32_t* order = found + count;
+    for (std::size_t i = 0; i < count; ++i) {
+      found[i] = 0;
+      order[i] = static_cast<std::uint32_t>(i);
+    }
+    const auto id = [](std::uint32_t i) { return LinkId(App.Bookmarks[i]); };
+    std::sort(order, order + count, [&](std::uint32_t a, std::uint32_t b) { return id(a) < id(b); });
+    ForEachIndexRecord(index, [&](const IndexRecord& record) {
+      const auto* first = std::lower_bound(order, order + count, std::uint32_t{record.id},
+                                           [&](std::uint32_t i, std::uint32_t value) { return id(i) < value; });
+      for (const auto* i = first; i != order + count && id(*i) == record.id; ++i) {
+        if (found[*i] == 0) found[*i] = static_cast<std::uint32_t>(record.offset + 1);
+      }
+      return true;
+    });
+  }
+  const auto link = [&](std::size_t i, IndexRecord* record) {
+    return found[i] != 0 && ReadIndexRecord(index, found[i] - 1, record);
+  };
   // First pass: the size.
   std::size_t size = 4 + sizeof kBookmarksHeading + 1;
   for (std::size_t i = 0; i < count; ++i) {
-    IndexRecord link;
-    if (FindLink(index, App.Bookmarks[i], &link)) size += link.textLength + 5;
-    if (size + kTerminatorSize > kMaxIndexDocument) return nullptr;  // would not stay below 64 KB
+    IndexRecord record;
+    if (link(i, &record)) size += record.textLength + 5;
+    if (size + kTerminatorSize > kMaxIndexDocument) {  // would not stay below 64 KB
+      ReleaseBlock(found);
+      return nullptr;
+    }
   }
   size += kTerminatorSize;
   auto* section = static_cast<std::uint8_t*>(CheckedAlloc(size));
-  if (section == nullptr) return nullptr;
+  if (section == nullptr) {
+    ReleaseBlock(found);
+    return nullptr;
+  }
   // Second pass: the records.
   std::uint8_t* out = PutRecord(section, kBookmarksHeadingId, kBookmarksHeadingStyle, kBookmarksHeadingLevel,
                                 kBookmarksHeading, sizeof kBookmarksHeading);
   for (std::size_t i = 0; i < count; ++i) {
-    IndexRecord link;
-    if (!FindLink(index, App.Bookmarks[i], &link)) continue;
-    out = PutRecord(out, link.id, kBookmarkStyle, kBookmarkLevel, index.data() + link.textOffset, link.textLength);
+    IndexRecord record;
+    if (!link(i, &record)) continue;
+    out = PutRecord(out, record.id, kBookmarkStyle, kBookmarkLevel, index.data() + record.textOffset,
+                    record.textLength);
   }
   std::memset(out, 0, kTerminatorSize);
+  ReleaseBlock(found);
   *sectionSize = size;
   return section;
 }

@@ -157,6 +157,11 @@ bool Layout::AddLine(const IndexRecord& entry, int indent, std::size_t before, i
 }
 
 bool Layout::Entry(const IndexRecord& entry) {
+  // A line keeps its entry's StyleByte as flags, and hiding or closing clears
+  // 0x80 and 0x40: an entry with no other bit (no font key) would leave a line
+  // whose flags are 0, which ends every walk over the table. Such an entry
+  // (only a damaged document has one) gets no line.
+  if ((entry.style & ~(kIndexVisible | kIndexOpen) & 0xFF) == 0) return true;
   int indent = kIndexIndentStep * entry.level;
   if ((entry.style & kStyleFontKeyMask) != (style_ & kStyleFontKeyMask)) {
     if (!SelectStyle(entry.style)) return false;

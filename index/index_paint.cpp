@@ -80,6 +80,7 @@ int PaintIndexList(IndexList* list, bool erase) {
     }
     if (InDocument(list, line)) {
       DrawRun(list->dc, list->document + line.textOffset, line.textLength, line.x, y, line.width, line.height);
+      if (HasShutDown()) break;  // no memory for the conversion: the program is closing
     }
     y += line.height;
     heightLeft -= line.height;

@@ -90,6 +90,19 @@ TEST_F(IndexListTest, EntriesWithoutTextMakeNoLines) {
   EXPECT_EQ(Text(list->lines[1]), "four");
 }
 
+TEST_F(IndexListTest, AnEntryWithoutAFontKeyGetsNoLine) {
+  // Hidden or closed, its line would have flags 0 and end the table there.
+  IndexBuilder doc;
+  doc.Lesson(1, "one", 0x81);
+  doc.Add(0x8005, 0xC0, 1, "bare");
+  doc.Lesson(2, "two", 0x80).Lesson(3, "three", 0x81);
+  ASSERT_EQ(Layout(doc), 0);
+  ASSERT_EQ(list->lineCount, 2);
+  EXPECT_EQ(list->lines[0].id, 0x4001);
+  EXPECT_EQ(list->lines[1].id, 0x4003);
+  EXPECT_EQ(list->visibleCount, 2);
+}
+
 TEST_F(IndexListTest, ADocumentWithoutAFirstEntryIsRefusedAndTheListKeepsItsOwn) {
   ASSERT_EQ(Layout(SmallIndex()), 0);
   const std::uint8_t* kept = list->document;
