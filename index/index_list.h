@@ -116,7 +116,10 @@ int SetIndexListSize(IndexList* list, int width, int height);
 // `releaseOld` says (the list is its only owner). Every entry is taken as
 // right-to-left: its text is reversed, cut at spaces into lines that fit
 // width - 13 x level (no indent when that is not smaller than the width), and
-// every line takes at least one byte, so layout ends whatever the width.
+// every line takes at least one byte, so layout ends whatever the width. An
+// entry whose StyleByte has no bit besides 0x80 and 0x40 (no font key; only a
+// damaged document has one) gets no line: hidden or closed, its flags would
+// be 0 and end the table.
 int LayoutIndexList(IndexList* list, std::uint8_t* document, std::size_t documentSize, bool releaseOld);
 
 // Grows the table by 128 lines. 0; -2 when memory ran out or the table is at

@@ -422,6 +422,15 @@ char16_t TypedCharacter(std::uint32_t vk, bool shift) {
 
 namespace core {
 
+void ClearQueueForStart() {
+  // Nothing posted while no platform ran (a quit from a late shut-down, a
+  // thread message) may reach the program that starts now. The idle hook stays:
+  // it may be set before the start.
+  std::shared_ptr<IdleHandler> idle = Q().idle;
+  ResetQueue();
+  Q().idle = std::move(idle);
+}
+
 void ResetQueue() {
   Queue& q = Q();
   q.items.clear();
@@ -641,13 +650,18 @@ bool RunModalLoop(const std::function<bool()>& done, const std::function<bool(Ms
       break;
     }
     if (q.outsideClose) break;
+    // As GetMessage, but the loop looks at done() again after every wait:
+    // what ran while waiting (the presenter, an automation script, a test's
+    // idle hook) may have ended the loop without posting anything.
     Msg msg;
-    const int got = GetMessage(&msg);
-    if (got == 0) {
+    if (!Next(&msg, true)) {
+      if (!Idle()) break;
+      continue;
+    }
+    if (msg.message == kMsgQuit) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
-    if (got < 0) break;
     if (msg.window == nullptr && msg.message == kMsgNull) continue;  // a wake-up
     if (preTranslate && preTranslate(msg)) continue;
     TranslateMessage(msg);

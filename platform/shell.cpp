@@ -201,6 +201,7 @@ int ScreenHeight() { return Sc().height; }
 bool StartPlatform() {
   Screen& s = Sc();
   if (s.running) return true;
+  ClearQueueForStart();
   s.framebuffer.Resize(s.width, s.height, kDesktopPixel);
   s.scratch.Resize(s.width, s.height, kDesktopPixel);
   s.desktop.Resize(s.width, s.height, kDesktopPixel);

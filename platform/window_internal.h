@@ -147,6 +147,8 @@ void ResetInputPanel();
 
 // Empties the message queue and forgets quit state and the idle handler.
 void ResetQueue();
+// Empties the queue as ResetQueue does, keeping the idle hook.
+void ClearQueueForStart();
 
 // Called when a top-level window other than the task bar has been created.
 void OnTopLevelCreated();

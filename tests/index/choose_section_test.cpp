@@ -18,6 +18,7 @@
 #include "platform/dialog.h"
 #include "platform/font.h"
 #include "platform/message.h"
+#include "platform/registry.h"
 #include "platform/resource.h"
 #include "platform/window.h"
 #include "tests/app/app_test_support.h"
@@ -308,6 +309,33 @@ TEST_F(ChooseSectionTest, ABookmarkedCurrentLessonOpensNoMonth) {
         EXPECT_EQ(std::vector<std::uint16_t>(ids.begin(), ids.begin() + 2), expected);
         for (std::size_t i = 2; i < ids.size(); ++i) EXPECT_NE(ids[i] & kIndexIdHeading, 0) << "only the months";
         pf::PostMessage(Dialog(), pf::kMsgCommand, pf::kIdCancel, 0);
+      },
+  });
+  EXPECT_EQ(ran, 2u);
+}
+
+TEST_F(ChooseSectionTest, FullScreenTheDialogTakesTheTopAndKeepsTheTaskBarHidden) {
+  pf::HKey key = nullptr;
+  ASSERT_EQ(pf::CreateKey(kDeviceOptionsKey, pf::kKeyAllAccess, &key), pf::kRegSuccess);
+  const std::uint8_t one[4] = {1, 0, 0, 0};
+  ASSERT_EQ(pf::WriteValue(key, u"FullScreen", pf::kRegNumber, one, 4), pf::kRegSuccess);
+  pf::CloseKey(key);
+  const std::size_t ran = Run({
+      [] { OpenIndex(); },
+      [] {
+        ASSERT_NE(Dialog(), nullptr);
+        pf::Rect r;
+        pf::GetWindowRect(Dialog(), &r);
+        EXPECT_EQ(r.top, 0) << "over the place of the hidden task bar";
+        ASSERT_NE(TaskBar, nullptr);
+        pf::ShowWindow(TaskBar, pf::kShowNA);
+        pf::SendMessage(Dialog(), pf::kMsgActivate, pf::kActivateActive, 0);
+        EXPECT_FALSE(pf::IsWindowVisible(TaskBar));
+        pf::ShowWindow(TaskBar, pf::kShowNA);
+        pf::SendMessage(Dialog(), pf::kMsgActivate, pf::kActivateInactive, 0);
+        EXPECT_TRUE(pf::IsWindowVisible(TaskBar)) << "going inactive changes nothing";
+        pf::ShowWindow(TaskBar, pf::kShowHide);
+        pf::PostMessage(Dialog(), pf::kMsgCommand, pf::kIdOk, 0);
       },
   });
   EXPECT_EQ(ran, 2u);

@@ -210,6 +210,38 @@ TEST_F(Messages, QuitInsideNestedLoopsEndsThemAllWithTheCode) {
   (void)w;
 }
 
+TEST_F(Messages, ANestedLoopEndedWhileWaitingEndsWithoutAnotherMessage) {
+  // The idle hook stands for whatever runs while the loop waits (a script's
+  // command, a test): it ends the loop by its flag alone, posting nothing.
+  bool done = false;
+  int idleCalls = 0;
+  SetIdleHandler([&](const IdleRequest&) {
+    if (++idleCalls == 1) {
+      done = true;
+    } else {
+      PostQuitMessage(1);  // the loop missed it: end the test instead of hanging
+    }
+  });
+  EXPECT_TRUE(RunModalLoop([&] { return done; }));
+  EXPECT_EQ(idleCalls, 1);
+  SetIdleHandler({});
+  Msg m;
+  EXPECT_FALSE(PeekMessage(&m, true) && m.message == kMsgQuit);
+}
+
+TEST_F(Messages, WhatWasPostedWhileThePlatformWasStoppedNeverReachesTheNextStart) {
+  StopPlatform();
+  PostQuitMessage(9);  // e.g. a shut-down that ran after the stop
+  PostMessage(nullptr, kMsgUser, 0, 0);
+  ASSERT_TRUE(StartPlatform());
+  Msg m;
+  while (PeekMessage(&m, true)) {
+    EXPECT_NE(m.message, kMsgQuit);
+    EXPECT_NE(m.message, kMsgUser);
+    DispatchMessage(m);
+  }
+}
+
 TEST_F(Messages, NoAcceleratorsAreDefined) {
   const HAccel table = LoadAccelerators(nullptr, 3);
   EXPECT_EQ(table, nullptr);
