@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unistd.h>
 
 #include "app/app_state.h"
 #include "app/startup.h"
 #include "platform/constants.h"
+#include "platform/endpoint.h"
 #include "platform/clock.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
@@ -48,15 +51,20 @@ inline int RunOnce(const char16_t* commandLine, const std::function<void()>& whi
 class AppFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("corvella-app-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // Named by a hash of the test's name: a long name would make the
+    // endpoint's socket path too long for its address, and the program would
+    // then run without an endpoint (a second copy could not find it).
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    char tag[24];
+    std::snprintf(tag, sizeof tag, "%016zx", std::hash<std::string>{}(name));
+    dir_ = std::filesystem::temp_directory_path() / ("corvella-app-" + std::to_string(::getpid()) + "-" + tag);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "run");
     std::filesystem::permissions(dir_ / "run", std::filesystem::perms::owner_all);
     registry_ = (dir_ / "registry.reg").string();
     ::setenv("CORVELLA_REGISTRY", registry_.c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    ASSERT_FALSE(pf::EndpointPath().empty()) << "no endpoint can be made under " << dir_;
     pf::SetLocalDateOverride(pf::LocalDate{2008, 9, 30});  // 1 Tishrei 5769: lesson 1
     pf::SetMessageBoxAnswerer([this](const pf::MessageBoxCall& call) {
       boxes_.push_back(call);
