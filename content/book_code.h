@@ -178,6 +178,9 @@ int ConvertBookCodeRun(const std::uint8_t* text, int n, int base, bool reverse, 
 // Reverses `count` code points in place, mirroring ( ) [ ] { } on the way.
 // count <= 0 or null does nothing.
 void ReverseMirrored(char16_t* units, int count);
+// What reversing turns a code point into: the other bracket of ( ) [ ] { };
+// every other code point (also "<" and ">") stays.
+char16_t MirroredBracket(char16_t unit);
 
 // Typed text back to BookCode (ConvertTypedText's rule with an explicit base):
 // for each code point u of the 0-terminated `typed`, base <= u < base + 27

@@ -83,27 +83,28 @@ int ConvertBookCodeRun(const std::uint8_t* text, int n, int base, bool reverse, 
   return extra;
 }
 
+char16_t MirroredBracket(char16_t unit) {
+  switch (unit) {
+    case u'(': return u')';
+    case u')': return u'(';
+    case u'[': return u']';
+    case u']': return u'[';
+    case u'{': return u'}';
+    case u'}': return u'{';
+    default: return unit;
+  }
+}
+
 void ReverseMirrored(char16_t* units, int count) {
   if (units == nullptr || count <= 0) return;
-  auto mirror = [](char16_t u) -> char16_t {
-    switch (u) {
-      case u'(': return u')';
-      case u')': return u'(';
-      case u'[': return u']';
-      case u']': return u'[';
-      case u'{': return u'}';
-      case u'}': return u'{';
-      default: return u;
-    }
-  };
   int i = 0;
   int j = count - 1;
   for (; i < j; ++i, --j) {
     const char16_t a = units[i];
-    units[i] = mirror(units[j]);
-    units[j] = mirror(a);
+    units[i] = MirroredBracket(units[j]);
+    units[j] = MirroredBracket(a);
   }
-  if (i == j) units[i] = mirror(units[i]);
+  if (i == j) units[i] = MirroredBracket(units[i]);
 }
 
 std::size_t TypedTextToBookCode(const char16_t* typed, int base, std::span<std::uint8_t> out) {

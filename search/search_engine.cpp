@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "calendar/schedule.h"
+#include "calendar/show_lesson.h"
 #include "content/article_document.h"
 #include "content/lesson_container.h"
 #include "content/lesson_resource.h"
@@ -357,42 +358,6 @@ bool ShowMatch(pf::HWin owner, ArticleView* view, std::uint16_t end, std::uint16
   return !HasShutDown();
 }
 
-// Lesson `lesson`, loaded into `document`, holds a match: it becomes the
-// current lesson, chosen by hand, and the view's. False when the view would
-// not take it (the document is released) or memory ran out.
-bool TakeLesson(ArticleView* view, std::uint16_t lesson, std::uint8_t* document, std::size_t size) {
-  // As with any change of lesson, the new lesson is current only once it is
-  // shown: should memory run out on the way, ShutDown writes back the lesson
-  // that is still on the screen.
-  const std::uint16_t oldLesson = App.Lesson;
-  const std::uint32_t oldFlags = App.Flags;
-  const std::uint16_t oldPosition = App.LastPosition;
-  SelectLesson(lesson, true);
-  const std::uint16_t newLesson = App.Lesson;
-  const std::uint32_t newFlags = App.Flags;
-  const std::uint16_t newPosition = App.LastPosition;
-  App.Lesson = oldLesson;
-  App.Flags = oldFlags;
-  App.LastPosition = oldPosition;
-  // A document the layout would refuse (its first record has no text) is
-  // passed over before the layout clears the view's rows and highlight.
-  if (size < 3 || document[0] == 0 || (document[2] == 0 && !IsSeparatorStyle(document[0]))) {
-    ReleaseBlock(document);
-    return false;
-  }
-  const int laidOut = LayoutArticle(view, document, size, true);
-  if (HasShutDown()) return false;
-  if (laidOut != 0) {
-    ReleaseBlock(document);  // refused: still ours, and the view keeps its lesson
-    return false;
-  }
-  App.Lesson = newLesson;
-  App.Flags = newFlags;
-  App.LastPosition = newPosition;
-  view->topLine = 0;
-  return true;
-}
-
 }  // namespace
 
 int SearchAgain(pf::HWin owner) {
@@ -427,7 +392,7 @@ int SearchAgain(pf::HWin owner) {
       ReleaseBlock(document);
       continue;
     }
-    if (!TakeLesson(view, lesson, document, size)) {
+    if (!PutLessonInView(view, PlanLessonChoice(lesson), document, size)) {
       if (HasShutDown()) return 0;
       continue;  // a lesson the view cannot show is passed over too
     }

@@ -384,24 +384,6 @@ bool DrawArticleRun(ArticleView* view, const std::uint8_t* text, int count, int 
   return true;
 }
 
-namespace {
-
-// What reversing turns each bracket into (the other brackets and "<", ">"
-// stay), as the conversion of a reversed run does.
-char16_t Mirrored(char16_t c) {
-  switch (c) {
-    case u'(': return u')';
-    case u')': return u'(';
-    case u'[': return u']';
-    case u']': return u'[';
-    case u'{': return u'}';
-    case u'}': return u'{';
-    default: return c;
-  }
-}
-
-}  // namespace
-
 void DrawPointedRun(ArticleView* view, const std::uint8_t* text, int count, pf::Rect rect) {
   constexpr char16_t kHolam = 0x05B9;
   pf::HDc dc = view->dc;
@@ -411,7 +393,7 @@ void DrawPointedRun(ArticleView* view, const std::uint8_t* text, int count, pf::
   // keeps the points stored before it, and brackets turn round.
   const bool reversed = (App.Flags & kFlagReverse) != 0;
   const auto draw = [dc, reversed](char16_t codePoint, const pf::Rect& cell) {
-    if (reversed) codePoint = Mirrored(codePoint);
+    if (reversed) codePoint = MirroredBracket(codePoint);
     pf::DrawTextLine(dc, std::u16string_view(&codePoint, 1), cell, kWholeGlyphs);
   };
   int p = 0;
