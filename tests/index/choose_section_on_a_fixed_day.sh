@@ -14,15 +14,9 @@
 set -euo pipefail
 exe=$(realpath "$1")
 check=$(realpath "$2")
-sanitized=${3:-0}
-command -v faketime >/dev/null || { echo "faketime is not installed"; exit 77; }
-if [ "$sanitized" = 1 ]; then
-  # libfaketime's wrappers and the sanitizer runtime abort the program in
-  # its locks; the plain build runs these checks.
-  echo "skipped in the sanitizer build"
-  exit 77
-fi
-fail() { echo "choose_section_under_faketime: $*" >&2; exit 1; }
+# The day comes from the program's own date override (CORVELLA_TODAY), so the
+# same checks run in the sanitizer build too.
+fail() { echo "choose_section_on_a_fixed_day: $*" >&2; exit 1; }
 unset DISPLAY WAYLAND_DISPLAY
 dir=$(mktemp -d)
 trap '[ -n "${KEEP_SHOTS:-}" ] && cp "$dir"/*.png "$KEEP_SHOTS"/; rm -rf "$dir"' EXIT
@@ -34,7 +28,7 @@ fresh() {
 }
 run() {  # script lines...
   printf '%s\n' "$@" quit > "$dir/script.txt"
-  (cd "$dir" && faketime '2009-03-20 12:00' "$exe" --headless --script "$dir/script.txt") \
+  (cd "$dir" && CORVELLA_TODAY=2009-03-20 "$exe" --headless --script "$dir/script.txt") \
     || fail "run of: $*"
 }
 icons() { "$check" icons "$dir/$1"; }
@@ -88,4 +82,4 @@ for n in 1 2; do
   want=$([ "$n" = 1 ] && echo 00000076 || echo 00000075)
   [ "$(value Lesson)" = "dword:$want" ] || fail "bookmark $n chose $(value Lesson)"
 done
-echo "choose_section_under_faketime: ok"
+echo "choose_section_on_a_fixed_day: ok"
