@@ -37,10 +37,13 @@ bool LoadIcons() {
   for (Icon& icon : icons) {
     const pf::HBitmap bitmap = pf::LoadBitmapResource(icon.resource);
     const pf::Surface* surface = bitmap != nullptr ? pf::GetBitmapSurface(bitmap) : nullptr;
-    if (surface == nullptr) return false;
-    for (int y = 0; y < kSize; ++y) {
-      for (int x = 0; x < kSize; ++x) icon.ink[y][x] = surface->At(x, y) == 0;
+    if (surface != nullptr) {
+      for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) icon.ink[y][x] = surface->At(x, y) == 0;
+      }
     }
+    if (bitmap != nullptr) pf::DeleteObject(bitmap);  // only its ink is kept
+    if (surface == nullptr) return false;
   }
   return true;
 }
